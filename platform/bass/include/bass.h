@@ -1,0 +1,153 @@
+// The audio library as the plug-ins and the command-line host use it: streams,
+// DirectX 8 effects on a stream, the EAX environment and the per-thread error code.
+//
+// Threads: every call is made on the host's thread; the library takes no lock.
+// Handles: stream and effect handles come from one counter, are never 0 and are
+// not reused while alive. An unknown handle fails with BASS_ERROR_HANDLE.
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#define BASSDEF(type) extern "C" __declspec(dllimport) type
+#else
+#define BASSDEF(type) extern "C" __attribute__((visibility("default"))) type
+#endif
+
+using DWORD = std::uint32_t;
+using BOOL = std::int32_t;
+using HSTREAM = DWORD;
+using HFX = DWORD;
+
+// Error codes, with the library's published numbers.
+enum : int {
+  BASS_OK = 0,
+  BASS_ERROR_MEM = 1,
+  BASS_ERROR_FILEOPEN = 2,
+  BASS_ERROR_DRIVER = 3,
+  BASS_ERROR_HANDLE = 5,
+  BASS_ERROR_FORMAT = 6,
+  BASS_ERROR_POSITION = 7,
+  BASS_ERROR_INIT = 8,
+  BASS_ERROR_ALREADY = 14,
+  BASS_ERROR_ILLTYPE = 19,
+  BASS_ERROR_ILLPARAM = 20,
+  BASS_ERROR_NO3D = 21,
+  BASS_ERROR_NOEAX = 22,
+  BASS_ERROR_DEVICE = 23,
+  BASS_ERROR_FREQ = 25,
+  BASS_ERROR_FILEFORM = 41,
+  BASS_ERROR_UNKNOWN = -1,
+};
+
+// DirectX 8 effect types.
+enum : DWORD {
+  BASS_FX_DX8_CHORUS = 0,
+  BASS_FX_DX8_COMPRESSOR = 1,
+  BASS_FX_DX8_DISTORTION = 2,
+  BASS_FX_DX8_ECHO = 3,
+  BASS_FX_DX8_FLANGER = 4,
+  BASS_FX_DX8_GARGLE = 5,
+  BASS_FX_DX8_I3DL2REVERB = 6,  // known to the library, offered by none of the plug-ins
+  BASS_FX_DX8_PARAMEQ = 7,
+  BASS_FX_DX8_REVERB = 8,
+};
+
+enum : DWORD {
+  BASS_DX8_PHASE_NEG_180 = 0,
+  BASS_DX8_PHASE_NEG_90 = 1,
+  BASS_DX8_PHASE_ZERO = 2,
+  BASS_DX8_PHASE_90 = 3,
+  BASS_DX8_PHASE_180 = 4,
+};
+
+// Effect parameter records: 32-bit fields, little-endian, no padding.
+struct BASS_DX8_CHORUS {
+  float fWetDryMix;
+  float fDepth;
+  float fFeedback;
+  float fFrequency;
+  DWORD lWaveform;  // 0 triangle, 1 sine
+  float fDelay;
+  DWORD lPhase;     // BASS_DX8_PHASE_*
+};
+struct BASS_DX8_COMPRESSOR {
+  float fGain;
+  float fAttack;
+  float fRelease;
+  float fThreshold;
+  float fRatio;
+  float fPredelay;
+};
+struct BASS_DX8_DISTORTION {
+  float fGain;
+  float fEdge;
+  float fPostEQCenterFrequency;
+  float fPostEQBandwidth;
+  float fPreLowpassCutoff;
+};
+struct BASS_DX8_ECHO {
+  float fWetDryMix;
+  float fFeedback;
+  float fLeftDelay;
+  float fRightDelay;
+  BOOL lPanDelay;
+};
+using BASS_DX8_FLANGER = BASS_DX8_CHORUS;
+struct BASS_DX8_GARGLE {
+  DWORD dwRateHz;
+  DWORD dwWaveShape;  // 0 triangle, 1 square
+};
+struct BASS_DX8_PARAMEQ {
+  float fCenter;
+  float fBandwidth;
+  float fGain;
+};
+struct BASS_DX8_REVERB {
+  float fInGain;
+  float fReverbMix;
+  float fReverbTime;
+  float fHighFreqRTRatio;
+};
+
+static_assert(sizeof(BASS_DX8_CHORUS) == 28);
+static_assert(sizeof(BASS_DX8_COMPRESSOR) == 24);
+static_assert(sizeof(BASS_DX8_DISTORTION) == 20);
+static_assert(sizeof(BASS_DX8_ECHO) == 20);
+static_assert(sizeof(BASS_DX8_GARGLE) == 8);
+static_assert(sizeof(BASS_DX8_PARAMEQ) == 12);
+static_assert(sizeof(BASS_DX8_REVERB) == 16);
+
+// BASS_Init flags.
+enum : DWORD {
+  BASS_DEVICE_EAX = 0x1,  // the device offers EAX (chosen by the host, for both paths)
+};
+
+// Initialise the library for one output rate. Fails with BASS_ERROR_ALREADY when
+// already initialised, BASS_ERROR_FREQ outside 8000 to 192000.
+BASSDEF(BOOL) BASS_Init(DWORD freq, DWORD flags);
+// Frees every stream and effect and the EAX state.
+BASSDEF(BOOL) BASS_Free();
+
+// A stream with no source: it yields silence of `chans` channels at `freq`.
+// 0 on failure (BASS_ERROR_INIT, BASS_ERROR_FORMAT for chans outside 1..2,
+// BASS_ERROR_FREQ).
+BASSDEF(HSTREAM) BASS_StreamCreate(DWORD freq, DWORD chans);
+// Frees the stream and every effect on it.
+BASSDEF(BOOL) BASS_StreamFree(HSTREAM handle);
+
+// DirectX 8 effects. SetFX returns the new effect's handle (0 on failure); the
+// new effect carries the documented defaults of its type.
+BASSDEF(HFX) BASS_ChannelSetFX(DWORD handle, DWORD type, int priority);
+BASSDEF(BOOL) BASS_ChannelRemoveFX(DWORD handle, HFX fx);
+// Refuses (BASS_ERROR_ILLPARAM) a record with a value outside its documented range
+// or not a number, leaving the effect's parameters as they were.
+BASSDEF(BOOL) BASS_FXSetParameters(HFX fx, const void* params);
+BASSDEF(BOOL) BASS_FXGetParameters(HFX fx, void* params);
+
+// EAX.
+BASSDEF(BOOL) BASS_ChannelSetEAXMix(DWORD handle, float mix);
+BASSDEF(BOOL) BASS_SetEAXParameters(int env, float vol, float decay, float damp);
+
+// The code of the last call made on the calling thread; a call that succeeds sets 0.
+BASSDEF(int) BASS_ErrorGetCode();
