@@ -151,3 +151,11 @@ BASSDEF(BOOL) BASS_SetEAXParameters(int env, float vol, float decay, float damp)
 
 // The code of the last call made on the calling thread; a call that succeeds sets 0.
 BASSDEF(int) BASS_ErrorGetCode();
+
+// Streams of samples, pulled by the host block by block as 32-bit float frames.
+// A memory stream copies `frames` interleaved frames of `chans` channels.
+BASSDEF(HSTREAM) BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, DWORD chans);
+// Fills `buffer` with up to `frames` frames of the stream, after its effects; returns
+// the number of frames written (fewer at the end of the source, 0 after it), or
+// (DWORD)-1 on error. A stream without a source never ends and yields silence.
+BASSDEF(DWORD) BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames);

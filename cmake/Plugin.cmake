@@ -1,0 +1,34 @@
+# vorlix_add_plugin(<target> GUID <type GUID> CLASS <class> SOURCES <files>...)
+#
+# A plug-in module: a shared library named after its type GUID (no prefix, this
+# platform's suffix, the same SONAME), with the effect frame compiled in, linked
+# against the host library and the audio library, and exporting only GetType,
+# InitDLL and its plug-in class. Everything platform-specific about modules is here.
+set(VORLIX_PLUGIN_TARGETS "" CACHE INTERNAL "")
+
+function(vorlix_add_plugin target)
+  cmake_parse_arguments(P "" "GUID;CLASS" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${P_SOURCES})
+  target_link_libraries(${target} PRIVATE oru_frame Vorlix bass)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${P_GUID}
+    LIBRARY_OUTPUT_DIRECTORY ${VORLIX_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(WRITE ${map} "{\n  global:\n    GetType;\n    InitDLL;\n    extern \"C++\" {\n"
+    "      ${P_CLASS}::*;\n"
+    "      \"vtable for ${P_CLASS}\";\n"
+    "      \"typeinfo for ${P_CLASS}\";\n"
+    "      \"typeinfo name for ${P_CLASS}\";\n"
+    "    };\n  local: *;\n};\n")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  if(NOT VORLIX_SANITIZE)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+
+  set(VORLIX_PLUGIN_TARGETS ${VORLIX_PLUGIN_TARGETS} ${target} CACHE INTERNAL "")
+endfunction()

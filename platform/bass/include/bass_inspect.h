@@ -1,0 +1,63 @@
+// What the audio library holds, for hosts and tests: the effects on a stream and
+// how many times each entry point was called. Not part of the plug-ins' interface.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "bass.h"
+
+#if defined(_WIN32)
+#define BASS_INSPECT_API __declspec(dllimport)
+#else
+#define BASS_INSPECT_API __attribute__((visibility("default")))
+#endif
+
+namespace bass_inspect {
+
+struct Effect {
+  HFX handle;
+  DWORD type;
+  int priority;
+  std::size_t size;                       // bytes of the parameter record
+  std::array<unsigned char, 28> params;   // the record as last accepted
+
+  template <class Record>
+  Record As() const {
+    static_assert(sizeof(Record) <= sizeof(params));
+    Record r;
+    std::memcpy(&r, params.data(), sizeof(Record));
+    return r;
+  }
+};
+
+struct Calls {
+  unsigned set_fx = 0;
+  unsigned remove_fx = 0;
+  unsigned set_parameters = 0;
+  unsigned set_eax_mix = 0;
+  unsigned set_eax_parameters = 0;
+  unsigned total() const { return set_fx + remove_fx + set_parameters + set_eax_mix + set_eax_parameters; }
+};
+
+struct EaxParameters {
+  int environment;
+  float volume;
+  float decay;
+  float damping;
+};
+
+// The effects on `stream`, in processing order (higher priority first, then in the
+// order installed). Empty for an unknown stream.
+BASS_INSPECT_API std::vector<Effect> Effects(DWORD stream);
+BASS_INSPECT_API Calls CallCounts();
+BASS_INSPECT_API void ResetCallCounts();
+// The EAX mix of `stream`; -1 for an unknown stream.
+BASS_INSPECT_API float EaxMix(DWORD stream);
+BASS_INSPECT_API EaxParameters Eax();
+// The record size of a DirectX 8 effect type; 0 for a type the library does not offer.
+BASS_INSPECT_API std::size_t RecordSize(DWORD type);
+
+}  // namespace bass_inspect

@@ -1,0 +1,276 @@
+// The audio library: streams, their effects, the EAX environment, the error code.
+#include "bass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "bass_inspect.h"
+#include "effect_types.h"
+
+namespace {
+
+using bass_impl::EffectType;
+
+struct Effect {
+  HFX handle;
+  const EffectType* type;
+  int priority;
+  std::array<unsigned char, 28> params;
+};
+
+struct Stream {
+  DWORD freq;
+  DWORD chans;
+  std::vector<float> source;  // interleaved; empty for a stream without a source
+  bool has_source = false;
+  std::size_t position = 0;   // in frames
+  std::vector<Effect> effects;  // in processing order
+  float eax_mix = 0.0f;
+};
+
+struct Library {
+  bool initialised = false;
+  bool eax = false;
+  DWORD freq = 0;
+  DWORD next_handle = 1;
+  std::map<DWORD, Stream> streams;
+  std::unordered_map<HFX, DWORD> effect_owner;
+  bass_inspect::Calls calls;
+  bass_inspect::EaxParameters environment{0, 0.5f, 1.493f, 0.5f};
+};
+
+Library& Lib() {
+  static Library library;
+  return library;
+}
+
+thread_local int g_error = BASS_OK;
+
+template <class T>
+T Fail(int code, T result) {
+  g_error = code;
+  return result;
+}
+
+template <class T>
+T Ok(T result) {
+  g_error = BASS_OK;
+  return result;
+}
+
+DWORD NewHandle() {
+  Library& lib = Lib();
+  // Skip 0 and any handle still alive after the counter wraps.
+  do {
+    ++lib.next_handle;
+  } while (lib.next_handle == 0 || lib.streams.count(lib.next_handle) ||
+           lib.effect_owner.count(lib.next_handle));
+  return lib.next_handle;
+}
+
+Stream* FindStream(DWORD handle) {
+  auto it = Lib().streams.find(handle);
+  return it == Lib().streams.end() ? nullptr : &it->second;
+}
+
+Effect* FindEffect(HFX fx) {
+  auto owner = Lib().effect_owner.find(fx);
+  if (owner == Lib().effect_owner.end()) return nullptr;
+  Stream* stream = FindStream(owner->second);
+  for (Effect& e : stream->effects)
+    if (e.handle == fx) return &e;
+  return nullptr;
+}
+
+bool ValidFormat(DWORD freq, DWORD chans, int* error) {
+  if (freq < 8000 || freq > 192000) {
+    *error = BASS_ERROR_FREQ;
+    return false;
+  }
+  if (chans < 1 || chans > 2) {
+    *error = BASS_ERROR_FORMAT;
+    return false;
+  }
+  return true;
+}
+
+HSTREAM AddStream(Stream stream) {
+  const DWORD handle = NewHandle();
+  Lib().streams.emplace(handle, std::move(stream));
+  return Ok(handle);
+}
+
+}  // namespace
+
+BOOL BASS_Init(DWORD freq, DWORD flags) {
+  Library& lib = Lib();
+  if (lib.initialised) return Fail(BASS_ERROR_ALREADY, 0);
+  if (freq < 8000 || freq > 192000) return Fail(BASS_ERROR_FREQ, 0);
+  lib.initialised = true;
+  lib.freq = freq;
+  lib.eax = (flags & BASS_DEVICE_EAX) != 0;
+  lib.environment = {0, 0.5f, 1.493f, 0.5f};
+  return Ok(1);
+}
+
+BOOL BASS_Free() {
+  Library& lib = Lib();
+  if (!lib.initialised) return Fail(BASS_ERROR_INIT, 0);
+  lib.streams.clear();
+  lib.effect_owner.clear();
+  lib.initialised = false;
+  lib.eax = false;
+  return Ok(1);
+}
+
+HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans) {
+  if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0u);
+  int error;
+  if (!ValidFormat(freq, chans, &error)) return Fail(error, 0u);
+  return AddStream(Stream{freq, chans, {}, false, 0, {}, 0.0f});
+}
+
+HSTREAM BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, DWORD chans) {
+  if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0u);
+  int error;
+  if (!ValidFormat(freq, chans, &error)) return Fail(error, 0u);
+  if (!samples && frames > 0) return Fail(BASS_ERROR_ILLPARAM, 0u);
+  Stream stream{freq, chans, {}, true, 0, {}, 0.0f};
+  try {
+    stream.source.assign(samples, samples + std::size_t{frames} * chans);
+  } catch (const std::bad_alloc&) {
+    return Fail(BASS_ERROR_MEM, 0u);
+  }
+  return AddStream(std::move(stream));
+}
+
+BOOL BASS_StreamFree(HSTREAM handle) {
+  Stream* stream = FindStream(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
+  for (const Effect& e : stream->effects) Lib().effect_owner.erase(e.handle);
+  Lib().streams.erase(handle);
+  return Ok(1);
+}
+
+DWORD BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames) {
+  Stream* stream = FindStream(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, static_cast<DWORD>(-1));
+  if (!buffer && frames > 0) return Fail(BASS_ERROR_ILLPARAM, static_cast<DWORD>(-1));
+  std::size_t count = frames;
+  if (stream->has_source) {
+    const std::size_t total = stream->source.size() / stream->chans;
+    count = std::min<std::size_t>(frames, total - stream->position);
+    std::memcpy(buffer, stream->source.data() + stream->position * stream->chans,
+                count * stream->chans * sizeof(float));
+    stream->position += count;
+  } else {
+    std::memset(buffer, 0, count * stream->chans * sizeof(float));
+  }
+  return Ok(static_cast<DWORD>(count));
+}
+
+HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
+  ++Lib().calls.set_fx;
+  Stream* stream = FindStream(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, 0u);
+  const EffectType* info = bass_impl::FindEffectType(type);
+  if (!info) return Fail(BASS_ERROR_ILLTYPE, 0u);
+  const HFX fx = NewHandle();
+  // Higher priorities run first; an equal priority goes after those already there.
+  auto at = std::find_if(stream->effects.begin(), stream->effects.end(),
+                         [&](const Effect& e) { return e.priority < priority; });
+  stream->effects.insert(at, Effect{fx, info, priority, info->defaults});
+  Lib().effect_owner.emplace(fx, handle);
+  return Ok(fx);
+}
+
+BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx) {
+  ++Lib().calls.remove_fx;
+  Stream* stream = FindStream(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
+  auto owner = Lib().effect_owner.find(fx);
+  if (owner == Lib().effect_owner.end() || owner->second != handle) return Fail(BASS_ERROR_HANDLE, 0);
+  std::erase_if(stream->effects, [&](const Effect& e) { return e.handle == fx; });
+  Lib().effect_owner.erase(owner);
+  return Ok(1);
+}
+
+BOOL BASS_FXSetParameters(HFX fx, const void* params) {
+  ++Lib().calls.set_parameters;
+  Effect* effect = FindEffect(fx);
+  if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
+  if (!params || !bass_impl::InRange(*effect->type, params)) return Fail(BASS_ERROR_ILLPARAM, 0);
+  std::memcpy(effect->params.data(), params, 4 * effect->type->field_count);
+  return Ok(1);
+}
+
+BOOL BASS_FXGetParameters(HFX fx, void* params) {
+  Effect* effect = FindEffect(fx);
+  if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
+  if (!params) return Fail(BASS_ERROR_ILLPARAM, 0);
+  std::memcpy(params, effect->params.data(), 4 * effect->type->field_count);
+  return Ok(1);
+}
+
+BOOL BASS_ChannelSetEAXMix(DWORD handle, float mix) {
+  ++Lib().calls.set_eax_mix;
+  if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0);
+  Stream* stream = FindStream(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
+  if (!Lib().eax) return Fail(BASS_ERROR_NOEAX, 0);
+  if (!(mix >= 0.0f && mix <= 1.0f)) return Fail(BASS_ERROR_ILLPARAM, 0);
+  stream->eax_mix = mix;
+  return Ok(1);
+}
+
+BOOL BASS_SetEAXParameters(int env, float vol, float decay, float damp) {
+  ++Lib().calls.set_eax_parameters;
+  Library& lib = Lib();
+  if (!lib.initialised) return Fail(BASS_ERROR_INIT, 0);
+  if (!lib.eax) return Fail(BASS_ERROR_NOEAX, 0);
+  // -1 leaves a setting as it is.
+  auto valid = [](float v, float lo, float hi) { return v == -1.0f || (v >= lo && v <= hi); };
+  if (env < -1 || env > 25 || !valid(vol, 0.0f, 1.0f) || !valid(decay, 0.1f, 20.0f) ||
+      !valid(damp, 0.0f, 2.0f))
+    return Fail(BASS_ERROR_ILLPARAM, 0);
+  if (env != -1) lib.environment.environment = env;
+  if (vol != -1.0f) lib.environment.volume = vol;
+  if (decay != -1.0f) lib.environment.decay = decay;
+  if (damp != -1.0f) lib.environment.damping = damp;
+  return Ok(1);
+}
+
+int BASS_ErrorGetCode() { return g_error; }
+
+namespace bass_inspect {
+
+std::vector<Effect> Effects(DWORD handle) {
+  std::vector<Effect> result;
+  if (const Stream* stream = FindStream(handle)) {
+    for (const ::Effect& e : stream->effects)
+      result.push_back({e.handle, e.type->type, e.priority, 4 * e.type->field_count, e.params});
+  }
+  return result;
+}
+
+Calls CallCounts() { return Lib().calls; }
+void ResetCallCounts() { Lib().calls = {}; }
+
+float EaxMix(DWORD handle) {
+  const Stream* stream = FindStream(handle);
+  return stream ? stream->eax_mix : -1.0f;
+}
+
+EaxParameters Eax() { return Lib().environment; }
+
+std::size_t RecordSize(DWORD type) {
+  const bass_impl::EffectType* info = bass_impl::FindEffectType(type);
+  return info ? 4 * info->field_count : 0;
+}
+
+}  // namespace bass_inspect

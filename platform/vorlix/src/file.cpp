@@ -1,0 +1,183 @@
+// Project file saver and loader.
+#include "vorlix/file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr unsigned char kMagic[4] = {'V', 'R', 'L', 'X'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kBlockHeaderSize = 8;
+
+void PutU32(unsigned char* out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+std::uint32_t GetU32(const unsigned char* in) {
+  return std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) | (std::uint32_t{in[2]} << 16) |
+         (std::uint32_t{in[3]} << 24);
+}
+
+}  // namespace
+
+KrnFileSaver::KrnFileSaver(std::size_t limit) : limit_(limit) {}
+
+bool KrnFileSaver::Append(const void* data, std::size_t length) {
+  if (failed_ || length > limit_ - body_.size()) {
+    failed_ = true;
+    return false;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  body_.insert(body_.end(), bytes, bytes + length);
+  return true;
+}
+
+int KrnFileSaver::SaveTag(const char* tag) {
+  ++calls_;
+  if (expect_ != Expect::kTag || !tag || std::strlen(tag) != 4) {
+    failed_ = true;
+    return 0;
+  }
+  if (!Append(tag, 4)) return 0;
+  expect_ = Expect::kSize;
+  return 1;
+}
+
+int KrnFileSaver::SaveBlockSize(unsigned long size) {
+  ++calls_;
+  if (expect_ != Expect::kSize || size > 0xFFFFFFFFul) {
+    failed_ = true;
+    return 0;
+  }
+  unsigned char bytes[4];
+  PutU32(bytes, static_cast<std::uint32_t>(size));
+  if (!Append(bytes, 4)) return 0;
+  remaining_ = static_cast<std::uint32_t>(size);
+  expect_ = remaining_ == 0 ? Expect::kTag : Expect::kData;
+  return 1;
+}
+
+int KrnFileSaver::SaveDataToFile(const void* data, unsigned long length) {
+  ++calls_;
+  if (expect_ != Expect::kData || !data || length > remaining_) {
+    failed_ = true;
+    return 0;
+  }
+  if (!Append(data, length)) return 0;
+  remaining_ -= static_cast<std::uint32_t>(length);
+  if (remaining_ == 0) expect_ = Expect::kTag;
+  return 1;
+}
+
+std::vector<unsigned char> KrnFileSaver::FileBytes() const {
+  if (failed_ || expect_ != Expect::kTag) return {};
+  std::vector<unsigned char> file(kHeaderSize);
+  std::memcpy(file.data(), kMagic, 4);
+  PutU32(file.data() + 4, kVersion);
+  file.insert(file.end(), body_.begin(), body_.end());
+  return file;
+}
+
+bool KrnFileSaver::WriteFile(const std::string& path, std::string* error) const {
+  const std::vector<unsigned char> file = FileBytes();
+  if (file.empty()) {
+    if (error) *error = "the project data is incomplete; nothing was written";
+    return false;
+  }
+  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) {
+    if (error) *error = "cannot create " + temporary + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) {
+    std::remove(temporary.c_str());
+    if (error) *error = "cannot write " + temporary;
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    std::remove(temporary.c_str());
+    if (error) *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(e);
+    return false;
+  }
+  return true;
+}
+
+bool KrnFileLoader::Open(std::vector<unsigned char> file, std::string* error) {
+  file_.clear();
+  position_ = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (file.size() < kHeaderSize || std::memcmp(file.data(), kMagic, 4) != 0)
+    return fail("not a project file (bad magic)");
+  const std::uint32_t version = GetU32(file.data() + 4);
+  if (version != kVersion)
+    return fail("unsupported project file version " + std::to_string(version));
+  for (std::size_t at = kHeaderSize; at < file.size();) {
+    if (file.size() - at < kBlockHeaderSize)
+      return fail("truncated block header at byte " + std::to_string(at));
+    const std::uint32_t size = GetU32(file.data() + at + 4);
+    if (size > file.size() - at - kBlockHeaderSize)
+      return fail("block at byte " + std::to_string(at) + " runs past the end of the file");
+    at += kBlockHeaderSize + size;
+  }
+  file_ = std::move(file);
+  position_ = kHeaderSize;
+  return true;
+}
+
+bool KrnFileLoader::OpenFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::string why;
+  if (!Open(std::move(bytes), &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+bool KrnFileLoader::GetInfoIfTag(char* const tag) {
+  if (AtEnd() || !tag || std::strlen(tag) != 4) return false;
+  return std::memcmp(file_.data() + position_, tag, 4) == 0;
+}
+
+unsigned long KrnFileLoader::TagDataSize() const {
+  return AtEnd() ? 0 : GetU32(file_.data() + position_ + 4);
+}
+
+std::string KrnFileLoader::TagAtHand() const {
+  if (AtEnd()) return {};
+  return std::string(reinterpret_cast<const char*>(file_.data() + position_), 4);
+}
+
+void KrnFileLoader::CopyTagDataToPointer(void* destination) {
+  if (AtEnd()) return;
+  const unsigned long size = TagDataSize();
+  if (destination && size > 0) std::memcpy(destination, file_.data() + position_ + kBlockHeaderSize, size);
+  SkipTag();
+}
+
+void KrnFileLoader::SkipTag() {
+  if (!AtEnd()) position_ += kBlockHeaderSize + TagDataSize();
+}
