@@ -4,7 +4,7 @@
 # platform's suffix, the same SONAME), with the effect frame compiled in, linked
 # against the host library and the audio library, and exporting only GetType,
 # InitDLL and its plug-in class. Everything platform-specific about modules is here.
-set(VORLIX_PLUGIN_TARGETS "" CACHE INTERNAL "")
+set_property(GLOBAL PROPERTY VORLIX_PLUGINS "")
 
 function(vorlix_add_plugin target)
   cmake_parse_arguments(P "" "GUID;CLASS" "SOURCES" ${ARGN})
@@ -30,5 +30,6 @@ function(vorlix_add_plugin target)
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 
-  set(VORLIX_PLUGIN_TARGETS ${VORLIX_PLUGIN_TARGETS} ${target} CACHE INTERNAL "")
+  # Tests read every module's facts off the built file: "<target>:<GUID>:<class>".
+  set_property(GLOBAL APPEND PROPERTY VORLIX_PLUGINS "${target}:${P_GUID}:${P_CLASS}")
 endfunction()
