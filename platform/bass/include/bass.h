@@ -155,6 +155,19 @@ BASSDEF(int) BASS_ErrorGetCode();
 // Streams of samples, pulled by the host block by block as 32-bit float frames.
 // A memory stream copies `frames` interleaved frames of `chans` channels.
 BASSDEF(HSTREAM) BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, DWORD chans);
+// A stream decoding an audio file (WAV, FLAC, AIFF, Ogg...), read whole when it is
+// made. 0 on failure: BASS_ERROR_FILEOPEN (cannot open), BASS_ERROR_FILEFORM (not an
+// audio file this library reads), BASS_ERROR_FORMAT (more than two channels),
+// BASS_ERROR_FREQ (rate outside 8000 to 192000), BASS_ERROR_MEM.
+BASSDEF(HSTREAM) BASS_StreamCreateFile(const char* path);
+
+struct BASS_CHANNELINFO {
+  DWORD freq;
+  DWORD chans;
+  std::uint64_t frames;  // the source's length; 0 for a stream without a source
+};
+BASSDEF(BOOL) BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
+
 // Fills `buffer` with up to `frames` frames of the stream, after its effects; returns
 // the number of frames written (fewer at the end of the source, 0 after it), or
 // (DWORD)-1 on error. A stream without a source never ends and yields silence.

@@ -11,6 +11,7 @@
 
 #include "bass_inspect.h"
 #include "effect_types.h"
+#include "file_source.h"
 
 namespace {
 
@@ -147,6 +148,23 @@ HSTREAM BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, 
     return Fail(BASS_ERROR_MEM, 0u);
   }
   return AddStream(std::move(stream));
+}
+
+HSTREAM BASS_StreamCreateFile(const char* path) {
+  if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0u);
+  bass_impl::DecodedFile decoded;
+  if (const int error = bass_impl::DecodeFile(path, &decoded); error != BASS_OK) return Fail(error, 0u);
+  return AddStream(Stream{decoded.freq, decoded.chans, std::move(decoded.samples), true, 0, {}, 0.0f});
+}
+
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
+  const Stream* stream = FindStream(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
+  if (!info) return Fail(BASS_ERROR_ILLPARAM, 0);
+  info->freq = stream->freq;
+  info->chans = stream->chans;
+  info->frames = stream->source.size() / stream->chans;
+  return Ok(1);
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {
