@@ -1,0 +1,37 @@
+#include "chain_request.h"
+
+#include "error.h"
+#include "text.h"
+
+namespace cli {
+
+Project BuildProject(const ChainRequest& request, const PluginFolder& plugins) {
+  if (request.project.empty() && request.fx.empty())
+    UsageFail("no effects: give at least one --fx EFFECT or a --project");
+  if (!request.project.empty() && !request.fx.empty())
+    UsageFail("give either --fx effects or a --project, not both");
+
+  Project project;
+  if (!request.project.empty()) {
+    project = LoadProject(request.project, plugins);
+  } else {
+    for (const std::string& text : request.fx) {
+      const EffectSpec spec = ParseEffectSpec(text);
+      ChainEffect effect(plugins.Find(spec.effect));
+      for (const auto& [child, value] : effect.Resolve(spec.settings, "--fx " + text)) effect.Set(child, value);
+      project.chain.Add(std::move(effect));
+    }
+  }
+  for (const auto& [time, text] : request.at) {
+    const std::optional<double> seconds = ParseNumber(time);
+    if (!seconds || *seconds < 0.0) UsageFail("--at " + time + ": the time is not a number of seconds >= 0");
+    const EffectSpec spec = ParseEffectSpec(text);
+    if (spec.settings.empty()) UsageFail("--at " + time + " " + text + ": give EFFECT:KEY=VALUE");
+    const std::size_t position = project.chain.Find(spec.effect);
+    for (const auto& [child, value] : project.chain[position].Resolve(spec.settings, "--at " + time + " " + text))
+      project.changes.push_back({*seconds, position, child, value});
+  }
+  return project;
+}
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+// The program's commands. Each returns the exit status, or throws cli::Error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "args.h"
+
+namespace cli {
+
+int RunList(Args& args);
+int RunRender(Args& args);
+int RunSave(Args& args);
+int RunDemo(Args& args);
+
+// The help of `command` ("" for the overview); false for an unknown command.
+bool PrintHelp(std::string_view command, std::FILE* to);
+
+// The folder the build puts the plug-ins in, unless --plugins names another.
+std::string DefaultPluginFolder();
+
+}  // namespace cli

@@ -1,0 +1,120 @@
+#include <string>
+
+#include "commands.h"
+
+#ifndef VORLIX_FX_PLUGIN_DIR
+#error "VORLIX_FX_PLUGIN_DIR must name the default plug-in folder"
+#endif
+
+namespace cli {
+
+std::string DefaultPluginFolder() { return VORLIX_FX_PLUGIN_DIR; }
+
+namespace {
+
+constexpr const char* kOverview = R"(vorlix-fx: run the Vorlix effect plug-ins on audio files.
+
+Usage: vorlix-fx COMMAND [OPTIONS]
+
+Commands:
+  list     the plug-ins in the plug-in folder, with their settings
+  render   render an audio file through a chain of effects
+  save     write a chain of effects to a project file without rendering
+  demo     render a synthesised tune through every plug-in
+  help     this text, or `vorlix-fx help COMMAND`
+
+Every command takes --plugins DIR (default: the build's plug-in folder) and --help.
+
+Examples:
+  vorlix-fx demo
+  vorlix-fx list
+  vorlix-fx render in.wav out.wav --fx echo:mix=40,left=250 --fx reverb:time=2000
+)";
+
+constexpr const char* kList = R"(Usage: vorlix-fx list [--plugins DIR]
+
+Lists every plug-in module in the plug-in folder (files named TYPE-GUID.so): its type
+GUID, its channel name, the name to give --fx, and each setting with its index, its
+display text and the value the host gives it unless told otherwise. Everything but
+the host's values is read from the modules themselves.
+
+Examples:
+  vorlix-fx list
+  vorlix-fx list --plugins build/plugins
+)";
+
+constexpr const char* kRender = R"(Usage: vorlix-fx render IN OUT (--fx EFFECT[:KEY=VALUE,...] ... | --project PROJECT)
+                        [--at SECONDS EFFECT:KEY=VALUE[,...]] ... [--save PROJECT]
+                        [--format f32|s16|s24] [--quiet] [--plugins DIR]
+
+Decodes IN, runs it through the chain of effects and writes OUT with IN's sample rate
+and channel count. OUT's extension picks the file format: .wav, .flac, .aiff/.aif or
+.ogg. OUT and PROJECT are written under a temporary name and renamed into place.
+
+  --fx EFFECT[:KEY=VALUE,...]
+        add an effect to the chain (repeat for more; they run in the order given).
+        EFFECT is a channel name, any case, with or without "Stream": reverb,
+        compressor, chorus, flanger, echo, gargle, distortion, parameq, eax.
+        KEY is a setting's index or the start of its display text that fits only
+        one setting (see `vorlix-fx list`). A setting not given takes the host's
+        default for the effect (the DirectX 8 defaults). The EAX environment is a
+        number from -1 to 25 or a name: generic, room, concerthall, cave, arena,
+        hangar, underwater, ... (`eax:concerthall` gives it without a key).
+  --at SECONDS EFFECT:KEY=VALUE[,...]
+        change settings of an effect of the chain at that time; the effect is set
+        up again from then on.
+  --project PROJECT   take the chain (and its changes) from a project file
+  --save PROJECT      also write the chain and its changes to a project file
+  --format f32|s16|s24
+        sample format (default: f32 for WAV and AIFF, s24 for FLAC; Ogg is Vorbis)
+  --quiet             no progress bar (one is drawn on a terminal for renders
+                      taking more than about a second)
+
+Examples:
+  vorlix-fx render song.wav echo.wav --fx echo:mix=40,feedback=30,left=250,right=333
+  vorlix-fx render song.flac out.flac --fx compressor:thres=-30,ratio=8 --fx reverb --format s16
+  vorlix-fx render song.wav hall.wav --fx eax:concerthall
+  vorlix-fx render song.wav out.wav --fx echo --at 2.5 echo:mix=0 --save echo.vrlx
+  vorlix-fx render other.wav out.ogg --project echo.vrlx
+)";
+
+constexpr const char* kSave = R"(Usage: vorlix-fx save PROJECT --fx EFFECT[:KEY=VALUE,...] ... [--at SECONDS EFFECT:KEY=VALUE]
+                      [--plugins DIR]
+
+Writes a chain of effects (and timed changes) to a project file, to be rendered later
+with `vorlix-fx render IN OUT --project PROJECT`. The options mean what they mean
+for render.
+
+Examples:
+  vorlix-fx save space.vrlx --fx chorus:mix=50,depth=40 --fx reverb:time=2500
+  vorlix-fx render in.wav out.wav --project space.vrlx
+)";
+
+constexpr const char* kDemo = R"(Usage: vorlix-fx demo [--out DIR] [--format f32|s16|s24] [--quiet] [--plugins DIR]
+
+Synthesises a few seconds of music (plucked chords, bass, drums; stereo, 44.1 kHz),
+renders it through each of the nine plug-ins with settings you can hear, writes
+DIR/dry.wav and one DIR/<effect>.wav per plug-in (default DIR: ./vorlix-demo,
+default format s16), and prints a table of each effect's settings and its peak and
+RMS levels in and out, in dBFS.
+
+Examples:
+  vorlix-fx demo
+  vorlix-fx demo --out /tmp/fx --format f32
+)";
+
+}  // namespace
+
+bool PrintHelp(std::string_view command, std::FILE* to) {
+  const char* text = command.empty() || command == "help" ? kOverview
+                     : command == "list"                  ? kList
+                     : command == "render"                ? kRender
+                     : command == "save"                  ? kSave
+                     : command == "demo"                  ? kDemo
+                                                          : nullptr;
+  if (!text) return false;
+  std::fputs(text, to);
+  return true;
+}
+
+}  // namespace cli

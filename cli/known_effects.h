@@ -1,0 +1,30 @@
+// What this host knows about the effects beyond what the modules tell it: the
+// starting value it gives each parameter child (the DirectX 8 defaults of the
+// effect), a friendlier name where the channel name is misspelt, and the EAX
+// environment presets by name.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace cli {
+
+struct KnownEffect {
+  std::string_view channel_name;     // as the module's GetType reports it
+  std::string_view alias;            // the name shown and accepted for a misspelt channel name, or empty
+  std::span<const float> defaults;   // the host's value for each child, by index
+  bool environment_names = false;    // child values may be EAX preset names
+};
+
+// The entry for a module's channel name (exact match), or null for a module this
+// host has no defaults for; its children then start at 0.
+const KnownEffect* FindKnownEffect(std::string_view channel_name);
+
+// EAX environments: -1 ("none") to 25 ("psychotic").
+inline constexpr int kFirstEnvironment = -1;
+inline constexpr int kLastEnvironment = 25;
+std::optional<int> EnvironmentNumber(std::string_view name);  // case-insensitive
+std::string_view EnvironmentName(int number);                 // "" outside -1..25
+
+}  // namespace cli

@@ -1,0 +1,139 @@
+#include "project.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "error.h"
+#include "vorlix/file.h"
+#include "vorlix/guid.h"
+
+namespace cli {
+namespace {
+
+constexpr char kHeaderTag[] = "VFXP";
+constexpr char kEffectTag[] = "VFXE";
+constexpr char kChangeTag[] = "VFXT";
+constexpr std::uint32_t kLayoutVersion = 1;
+constexpr unsigned long kHeaderSize = 12;
+constexpr unsigned long kGuidTextSize = 36;
+constexpr unsigned long kChangeSize = 20;
+// Far beyond any real chain; keeps a corrupt count from driving the loader.
+constexpr std::uint32_t kMaxEffects = 64;
+
+void Put32(unsigned char* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+std::uint32_t Get32(const unsigned char* at) {
+  return std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8) | (std::uint32_t{at[2]} << 16) | (std::uint32_t{at[3]} << 24);
+}
+
+void Block(KrnFileSaver& saver, const char* tag, const void* data, unsigned long size) {
+  saver.SaveTag(tag);
+  saver.SaveBlockSize(size);
+  saver.SaveDataToFile(data, size);
+}
+
+// Reads the block at hand if it has `tag` and exactly `size` bytes.
+bool ReadBlock(KrnFileLoader& loader, const char* tag, unsigned char* data, unsigned long size) {
+  char name[5] = {};
+  std::memcpy(name, tag, 4);
+  if (!loader.GetInfoIfTag(name) || loader.TagDataSize() != size) return false;
+  loader.CopyTagDataToPointer(data);
+  return true;
+}
+
+bool AtOwnBlock(KrnFileLoader& loader) {
+  const std::string tag = loader.TagAtHand();
+  return tag == kEffectTag || tag == kChangeTag;
+}
+
+}  // namespace
+
+KrnFileSaver PrepareProject(Project& project) {
+  KrnFileSaver saver;
+  unsigned char header[kHeaderSize];
+  Put32(header, kLayoutVersion);
+  Put32(header + 4, static_cast<std::uint32_t>(project.chain.Size()));
+  Put32(header + 8, static_cast<std::uint32_t>(project.changes.size()));
+  Block(saver, kHeaderTag, header, kHeaderSize);
+  for (std::size_t i = 0; i < project.chain.Size(); ++i) {
+    ChainEffect& effect = project.chain[i];
+    Block(saver, kEffectTag, effect.Guid().data(), kGuidTextSize);
+    if (!effect.Channel().SaveChannel(saver)) Fail("cannot save " + effect.Name() + " into the project");
+  }
+  for (const TimedChange& change : project.changes) {
+    unsigned char data[kChangeSize];
+    std::memcpy(data, &change.seconds, 8);
+    Put32(data + 8, static_cast<std::uint32_t>(change.effect));
+    Put32(data + 12, static_cast<std::uint32_t>(change.child));
+    std::memcpy(data + 16, &change.value, 4);
+    Block(saver, kChangeTag, data, kChangeSize);
+  }
+  return saver;
+}
+
+void WriteProject(const std::string& path, const KrnFileSaver& saver) {
+  std::string error;
+  if (saver.Failed() || !saver.WriteFile(path, &error))
+    Fail("cannot write project " + path + (error.empty() ? "" : ": " + error));
+}
+
+Project LoadProject(const std::string& path, const PluginFolder& plugins) {
+  static_assert(sizeof(double) == 8 && sizeof(float) == 4);
+  KrnFileLoader loader;
+  std::string error;
+  if (!loader.OpenFile(path, &error)) Fail("cannot read project: " + error);
+  const std::string where = "project " + path + ": ";
+
+  unsigned char header[kHeaderSize];
+  if (!ReadBlock(loader, kHeaderTag, header, kHeaderSize)) Fail(where + "not a vorlix-fx project (no chain header)");
+  if (Get32(header) != kLayoutVersion) Fail(where + "unsupported layout version " + std::to_string(Get32(header)));
+  const std::uint32_t effect_count = Get32(header + 4);
+  const std::uint32_t change_count = Get32(header + 8);
+  if (effect_count == 0 || effect_count > kMaxEffects) Fail(where + "corrupt effect count " + std::to_string(effect_count));
+
+  Project project;
+  for (std::uint32_t i = 0; i < effect_count; ++i) {
+    const std::string which = "effect " + std::to_string(i + 1);
+    if (loader.AtEnd()) Fail(where + "truncated: " + std::to_string(effect_count) + " effects announced, " + std::to_string(i) + " found");
+    unsigned char text[kGuidTextSize];
+    if (!ReadBlock(loader, kEffectTag, text, kGuidTextSize)) Fail(where + which + ": expected its type, found '" + loader.TagAtHand() + "'");
+    const std::string guid(reinterpret_cast<const char*>(text), kGuidTextSize);
+    // Checked here as well as by the host, so the message can name the project.
+    if (!vorlix::ParseGuid(guid)) Fail(where + which + " has a malformed type GUID");
+    try {
+      LoadedModule module = plugins.Load(guid);
+      ChannelPtr channel = CreateChannel(module);
+      Krn_ChannelGroup group;
+      if (!channel->LoadChannel(loader, &group)) Fail(module.channel_name + " cannot read its saved channel back");
+      // Blocks a plug-in left unread are not this host's to interpret.
+      while (!loader.AtEnd() && !AtOwnBlock(loader)) loader.SkipTag();
+      project.chain.Add(ChainEffect(std::move(module), std::move(channel)));
+    } catch (const Error& e) {
+      Fail(where + which + ": " + e.what());
+    }
+  }
+  for (std::uint32_t i = 0; i < change_count; ++i) {
+    const std::string which = "change " + std::to_string(i + 1);
+    if (loader.AtEnd()) Fail(where + "truncated: " + std::to_string(change_count) + " changes announced, " + std::to_string(i) + " found");
+    unsigned char data[kChangeSize];
+    if (!ReadBlock(loader, kChangeTag, data, kChangeSize)) Fail(where + which + ": unexpected block '" + loader.TagAtHand() + "'");
+    TimedChange change{};
+    std::memcpy(&change.seconds, data, 8);
+    const std::uint32_t effect = Get32(data + 8);
+    const std::uint32_t child = Get32(data + 12);
+    std::memcpy(&change.value, data + 16, 4);
+    if (!std::isfinite(change.seconds) || change.seconds < 0.0) Fail(where + which + " has a corrupt time");
+    if (effect >= project.chain.Size()) Fail(where + which + " refers to effect " + std::to_string(effect) + " of " + std::to_string(project.chain.Size()));
+    if (child > static_cast<std::uint32_t>(INT32_MAX) || !project.chain[effect].IsValueChild(static_cast<int>(child)))
+      Fail(where + which + " refers to a child that " + project.chain[effect].Name() + " does not have");
+    change.effect = effect;
+    change.child = static_cast<int>(child);
+    project.changes.push_back(change);
+  }
+  if (!loader.AtEnd()) Fail(where + "unexpected block '" + loader.TagAtHand() + "' after the last change");
+  return project;
+}
+
+}  // namespace cli
