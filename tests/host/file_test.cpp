@@ -1,0 +1,160 @@
+// Project files: block structure, refusal of damaged files, replacing files safely.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vorlix/file.h"
+
+namespace {
+
+std::vector<unsigned char> TwoBlocks() {
+  KrnFileSaver saver;
+  const unsigned char data[] = {1, 2, 3};
+  EXPECT_EQ(1, saver.SaveTag("ABCD"));
+  EXPECT_EQ(1, saver.SaveBlockSize(3));
+  EXPECT_EQ(1, saver.SaveDataToFile(data, 2));
+  EXPECT_EQ(1, saver.SaveDataToFile(data + 2, 1));
+  EXPECT_EQ(1, saver.SaveTag("EFGH"));
+  EXPECT_EQ(1, saver.SaveBlockSize(0));
+  return saver.FileBytes();
+}
+
+TEST(ProjectFile, BlocksAreWrittenInCallOrderLittleEndian) {
+  const std::vector<unsigned char> expected = {'V', 'R', 'L', 'X', 1, 0, 0, 0,  //
+                                               'A', 'B', 'C', 'D', 3, 0, 0, 0, 1, 2, 3,
+                                               'E', 'F', 'G', 'H', 0, 0, 0, 0};
+  EXPECT_EQ(expected, TwoBlocks());
+}
+
+TEST(ProjectFile, LoaderReadsTheBlockAtHandOnly) {
+  KrnFileLoader loader;
+  ASSERT_TRUE(loader.Open(TwoBlocks(), nullptr));
+  char second[] = "EFGH";
+  char first[] = "ABCD";
+  EXPECT_FALSE(loader.GetInfoIfTag(second));
+  ASSERT_TRUE(loader.GetInfoIfTag(first));
+  EXPECT_EQ(3u, loader.TagDataSize());
+  unsigned char data[3];
+  loader.CopyTagDataToPointer(data);
+  EXPECT_EQ(3, data[2]);
+  EXPECT_TRUE(loader.GetInfoIfTag(second));
+  loader.SkipTag();
+  EXPECT_TRUE(loader.AtEnd());
+  EXPECT_FALSE(loader.GetInfoIfTag(second));
+}
+
+TEST(ProjectFile, SaverRefusesBlocksOutOfOrderAndStaysFailed) {
+  const unsigned char data[4] = {};
+  {
+    KrnFileSaver saver;
+    EXPECT_EQ(0, saver.SaveBlockSize(4));  // no tag yet
+    EXPECT_TRUE(saver.Failed());
+    EXPECT_EQ(0, saver.SaveTag("ABCD"));
+    EXPECT_TRUE(saver.FileBytes().empty());
+  }
+  {
+    KrnFileSaver saver;
+    saver.SaveTag("ABCD");
+    saver.SaveBlockSize(2);
+    EXPECT_EQ(0, saver.SaveDataToFile(data, 4));  // more than the block holds
+  }
+  {
+    KrnFileSaver saver;
+    saver.SaveTag("ABCD");
+    saver.SaveBlockSize(4);
+    EXPECT_TRUE(saver.FileBytes().empty()) << "a block without its data is no file";
+    EXPECT_EQ(0, saver.SaveTag("ABC"));  // tags are four characters
+  }
+  {
+    KrnFileSaver saver(10);  // the limit counts body bytes
+    EXPECT_EQ(1, saver.SaveTag("ABCD"));
+    EXPECT_EQ(1, saver.SaveBlockSize(4));
+    EXPECT_EQ(0, saver.SaveDataToFile(data, 4));
+    EXPECT_TRUE(saver.Failed());
+  }
+}
+
+TEST(ProjectFile, DamagedFilesAreRefusedWithAReason) {
+  const std::vector<unsigned char> good = TwoBlocks();
+  auto with = [&](std::size_t size) { return std::vector<unsigned char>(good.begin(), good.begin() + size); };
+  std::vector<unsigned char> bad_magic = good;
+  bad_magic[0] = 'W';
+  std::vector<unsigned char> bad_version = good;
+  bad_version[4] = 2;
+  std::vector<unsigned char> huge_block = good;
+  huge_block[12] = 0xFF;
+  huge_block[15] = 0xFF;
+  const std::pair<std::vector<unsigned char>, const char*> cases[] = {
+      {{}, "magic"},
+      {with(6), "magic"},
+      {bad_magic, "magic"},
+      {bad_version, "version"},
+      {with(12), "truncated"},
+      {with(18), "past the end"},
+      {huge_block, "past the end"},
+  };
+  for (const auto& [bytes, reason] : cases) {
+    KrnFileLoader loader;
+    std::string error;
+    EXPECT_FALSE(loader.Open(bytes, &error)) << reason;
+    EXPECT_NE(std::string::npos, error.find(reason)) << error;
+    EXPECT_TRUE(loader.AtEnd());
+  }
+}
+
+class ProjectFileOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vorlix-file-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(ProjectFileOnDisk, WritesThroughATemporaryAndReadsBack) {
+  KrnFileSaver saver;
+  saver.SaveTag("ABCD");
+  saver.SaveBlockSize(0);
+  const std::string path = (folder_ / "p.vrlx").string();
+  std::string error;
+  ASSERT_TRUE(saver.WriteFile(path, &error)) << error;
+  KrnFileLoader loader;
+  ASSERT_TRUE(loader.OpenFile(path, &error)) << error;
+  EXPECT_EQ("ABCD", loader.TagAtHand());
+  // Only the file itself is left behind.
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()));
+}
+
+TEST_F(ProjectFileOnDisk, FailedSaveLeavesTheOldFileWhole) {
+  const std::string path = (folder_ / "p.vrlx").string();
+  { std::ofstream(path) << "old contents"; }
+  // The temporary name is taken by a folder, so the save cannot even begin.
+  std::filesystem::create_directory(path + ".tmp-" + std::to_string(::getpid()));
+  KrnFileSaver saver;
+  saver.SaveTag("ABCD");
+  saver.SaveBlockSize(0);
+  std::string error;
+  EXPECT_FALSE(saver.WriteFile(path, &error));
+  EXPECT_FALSE(error.empty());
+  std::ifstream in(path);
+  std::string contents;
+  std::getline(in, contents);
+  EXPECT_EQ("old contents", contents);
+}
+
+TEST_F(ProjectFileOnDisk, MissingFileIsAnErrorNamingIt) {
+  KrnFileLoader loader;
+  std::string error;
+  EXPECT_FALSE(loader.OpenFile((folder_ / "none.vrlx").string(), &error));
+  EXPECT_NE(std::string::npos, error.find("none.vrlx")) << error;
+}
+
+}  // namespace
