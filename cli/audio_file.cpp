@@ -125,6 +125,9 @@ void WriteAudio(const std::string& path, const OutputFormat& format, const Rende
     fail("cannot write " + path + ": " + sf_strerror(nullptr));
   }
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The PEAK chunk of float files carries the time of writing; without it the same
+  // audio always gives the same file.
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const auto frames = static_cast<sf_count_t>(audio.Frames());
   const sf_count_t written = sf_writef_float(file, audio.samples.data(), frames);
   std::string why = written == frames ? std::string() : sf_strerror(file);

@@ -1,0 +1,132 @@
+// Bad input: one line on standard error naming the problem, the exit status, and
+// no file written or changed.
+#include <sndfile.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fx_runner.h"
+
+namespace fxtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kReverbGuid[] = "5D0A7E21-3B9C-4F62-A1D4-70E8C2B915F3";
+
+// A good project: one reverb and one change, whose bytes the cases then spoil.
+std::vector<unsigned char> GoodProject(const fs::path& dir) {
+  const Result r = RunFx({"save", "good.vrlx", "--fx", "reverb:time=500", "--at", "0.1", "reverb:mix=-10"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<unsigned char> bytes = ReadBytes(dir / "good.vrlx");
+  fs::remove(dir / "good.vrlx");
+  return bytes;
+}
+
+void ReplaceGuid(std::vector<unsigned char>& bytes, const std::string& with) {
+  const std::string guid = kReverbGuid;
+  auto at = std::search(bytes.begin(), bytes.end(), guid.begin(), guid.end());
+  ASSERT_NE(at, bytes.end());
+  std::copy(with.begin(), with.end(), at);
+}
+
+void Garbage(const fs::path& dir) { WriteBytes(dir / "bad.vrlx", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'j'}); }
+void CutInsideABlock(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  bytes.resize(bytes.size() - 3);
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void CutTheLastBlock(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  bytes.resize(bytes.size() - 28);  // the change: tag, size, 20 bytes
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void PathInsteadOfGuid(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  ReplaceGuid(bytes, "../../../../../../../../../tmp/evil");
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void GuidOfNoModule(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  ReplaceGuid(bytes, "00000000-0000-0000-0000-000000000000");
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void NotAudio(const fs::path& dir) { WriteBytes(dir / "text.wav", {'R', 'I', 'F', 'F', 'x', 'y'}); }
+
+struct BadCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* message;
+  void (*prepare)(const fs::path&) = nullptr;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kIn = "in.wav";
+const std::string kOut = "out.wav";
+
+const BadCase kCases[] = {
+    {"UnknownEffect", {"render", kIn, kOut, "--fx", "wobble"}, 2, "unknown effect 'wobble'"},
+    {"UnknownKey", {"render", kIn, kOut, "--fx", "reverb:size=3"}, 2, "unknown key 'size' of ReverbStream; its children: 0 \"Gain (-96/0)Db\""},
+    {"AmbiguousKey", {"render", kIn, kOut, "--fx", "chorus:delay=5"}, 2, "ambiguous key 'delay' of ChorusStream"},
+    {"IndexOfNoChild", {"render", kIn, kOut, "--fx", "reverb:4=1"}, 2, "unknown key '4' of ReverbStream"},
+    {"ValueNotANumber", {"render", kIn, kOut, "--fx", "reverb:time=long"}, 2, "'long' is not a number"},
+    {"ValueNotFinite", {"render", kIn, kOut, "--fx", "reverb:time=inf"}, 2, "'inf' is not a number"},
+    {"UnknownEnvironment", {"render", kIn, kOut, "--fx", "eax:nowhere"}, 2, "'nowhere' is not a number"},
+    {"EnvironmentOutOfRange", {"render", kIn, kOut, "--fx", "eax:26"}, 2, "EAX environment 26 is outside -1..25"},
+    {"EffectTwice", {"render", kIn, kOut, "--fx", "reverb", "--fx", "ReverbStream"}, 2, "ReverbStream is in the chain twice"},
+    {"NoEffects", {"render", kIn, kOut}, 2, "no effects"},
+    {"NoOutput", {"render", kIn, "--fx", "reverb"}, 2, "render needs IN and OUT"},
+    {"UnknownOption", {"render", kIn, kOut, "--fx", "reverb", "--loud"}, 2, "unknown option --loud"},
+    {"UnknownCommand", {"play", kIn}, 2, "unknown command 'play'"},
+    {"MissingInput", {"render", "missing.wav", kOut, "--fx", "reverb"}, 1, "cannot open input missing.wav: No such file"},
+    {"InputNotAudio", {"render", "text.wav", kOut, "--fx", "reverb"}, 1, "input text.wav: not an audio file", NotAudio},
+    {"InputIsAFolder", {"render", ".", kOut, "--fx", "reverb"}, 1, "input . is a directory"},
+    {"UnsupportedFormat", {"render", kIn, "out.mp3", "--fx", "reverb"}, 2, "unsupported output format '.mp3'"},
+    {"FloatFlac", {"render", kIn, "out.flac", "--fx", "reverb", "--format", "f32"}, 2, "FLAC cannot hold 32-bit float"},
+    {"UnknownSampleFormat", {"render", kIn, kOut, "--fx", "reverb", "--format", "u8"}, 2, "unknown sample format 'u8'"},
+    {"OutputFolderMissing", {"render", kIn, "no/out.wav", "--fx", "reverb"}, 1, "cannot create no/out.wav"},
+    {"ChangeNotANumber", {"render", kIn, kOut, "--fx", "reverb", "--at", "soon", "reverb:mix=-3"}, 2, "--at soon: the time is not a number"},
+    {"ChangeAfterTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at", "5", "reverb:mix=-3"}, 2, "a change at 5 s lies outside the input"},
+    {"ChangeOfEffectNotInChain", {"render", kIn, kOut, "--fx", "reverb", "--at", "0.1", "gargle:rate=3"}, 2, "'gargle' is not in the chain"},
+    {"ProjectAndEffects", {"render", kIn, kOut, "--fx", "reverb", "--project", "bad.vrlx"}, 2, "either --fx effects or a --project", Garbage},
+    {"ProjectMissing", {"render", kIn, kOut, "--project", "none.vrlx"}, 1, "cannot read project: cannot open none.vrlx"},
+    {"ProjectGarbage", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "not a project file", Garbage},
+    {"ProjectCutInsideABlock", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "runs past the end of the file", CutInsideABlock},
+    {"ProjectCutAtABlock", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "truncated: 1 changes announced, 0 found", CutTheLastBlock},
+    {"ProjectPathForGuid", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1 has a malformed type GUID", PathInsteadOfGuid},
+    {"ProjectGuidOfNoModule", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1: cannot load", GuidOfNoModule},
+};
+
+class BadInputTest : public FxTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadInputTest, NamesTheProblemAndWritesNothing) {
+  const BadCase& c = GetParam();
+  WriteAudio(Path(kIn), Tones(8000, 1, 0.3));
+  WriteBytes(Path(kOut), {'o', 'l', 'd'});  // an earlier output stays as it was
+  if (c.prepare) c.prepare(dir_);
+  const auto before = Snapshot(dir_);
+
+  const Result r = Fx(c.args);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err.find("vorlix-fx: "), 0u) << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  const auto after = Snapshot(dir_);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : after) names.push_back(name);
+  std::vector<std::string> names_before;
+  for (const auto& [name, bytes] : before) names_before.push_back(name);
+  EXPECT_EQ(names, names_before);
+  EXPECT_TRUE(after == before) << "a file changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BadCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace fxtest

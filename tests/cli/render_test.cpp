@@ -1,0 +1,116 @@
+// `render`: what the effects do to the sound, timed changes, output formats.
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "fx_runner.h"
+
+namespace fxtest {
+namespace {
+
+constexpr int kRate = 22050;
+
+std::size_t Frame(double seconds) { return static_cast<std::size_t>(seconds * kRate); }
+
+// The frame of the loudest sample of `channel` in [from, to).
+std::size_t LoudestFrame(const Audio& audio, int channel, std::size_t from, std::size_t to) {
+  std::size_t best = from;
+  for (std::size_t f = from; f < to && f < audio.Frames(); ++f)
+    if (std::fabs(audio.At(f, channel)) > std::fabs(audio.At(best, channel))) best = f;
+  return best;
+}
+
+using RenderTest = FxTest;
+
+TEST_F(RenderTest, EchoPutsTheImpulseBackAtEachChannelsDelay) {
+  WriteAudio(Path("in.wav"), Impulse(kRate, 2, 1.0, 0.1));
+  FxOk({"render", "in.wav", "out.wav", "--fx", "echo:mix=50,feedback=0,left=100,right=250"});
+  const Audio out = ReadAudio(Path("out.wav"));
+  ASSERT_EQ(out.Frames(), Frame(1.0));
+  const struct {
+    int channel;
+    double delay;
+  } channels[] = {{0, 0.100}, {1, 0.250}};
+  for (const auto& c : channels) {
+    const std::size_t echo = LoudestFrame(out, c.channel, Frame(0.11), out.Frames());
+    EXPECT_NEAR(static_cast<double>(echo), static_cast<double>(Frame(0.1 + c.delay)), 2.0) << "channel " << c.channel;
+    EXPECT_GT(std::fabs(out.At(echo, c.channel)), 0.2f) << "channel " << c.channel;
+  }
+}
+
+// A change given with --at reinstalls the echo at that time: a new echo starts with
+// an empty delay line, so an echo still on its way when the change comes is lost.
+struct AtCase {
+  const char* at;
+  bool echo_heard;  // the impulse at 0.1 s echoes at 0.4 s
+};
+
+void PrintTo(const AtCase& c, std::ostream* os) { *os << "--at " << c.at; }
+
+class AtTest : public FxTest, public ::testing::WithParamInterface<AtCase> {};
+
+TEST_P(AtTest, ChangeReinstallsTheEffectAtItsTime) {
+  const AtCase& c = GetParam();
+  WriteAudio(Path("in.wav"), Impulse(kRate, 2, 0.8, 0.1));
+  const std::string echo = "echo:mix=50,feedback=0,left=300,right=300";
+  FxOk({"render", "in.wav", "plain.wav", "--fx", echo});
+  FxOk({"render", "in.wav", "changed.wav", "--fx", echo, "--at", c.at, "echo:feedback=1"});
+  const Audio plain = ReadAudio(Path("plain.wav"));
+  const Audio changed = ReadAudio(Path("changed.wav"));
+  ASSERT_EQ(plain.Frames(), Frame(0.8));
+  ASSERT_EQ(changed.Frames(), Frame(0.8));
+
+  const std::size_t change = Frame(std::atof(c.at));
+  for (std::size_t i = 0; i < change * 2; ++i) ASSERT_EQ(plain.samples[i], changed.samples[i]) << "before the change, sample " << i;
+  const std::size_t echo_frame = LoudestFrame(plain, 0, Frame(0.35), Frame(0.45));
+  EXPECT_GT(std::fabs(plain.At(echo_frame, 0)), 0.2f);
+  if (c.echo_heard) {
+    EXPECT_EQ(changed.At(echo_frame, 0), plain.At(echo_frame, 0));
+  } else {
+    EXPECT_LT(std::fabs(changed.At(echo_frame, 0)), 0.01f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25", false}, AtCase{"0.5", true}));
+
+struct FormatCase {
+  const char* out;
+  const char* format;  // --format, or null
+  int expected;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.out << " " << (c.format ? c.format : ""); }
+
+class FormatTest : public FxTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(FormatTest, OutputTakesItsFormatFromTheNameAndTheInputsRateAndChannels) {
+  const FormatCase& c = GetParam();
+  Audio in = Tones(8000, 1, 0.5);
+  WriteAudio(Path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  std::vector<std::string> args = {"render", "in.wav", c.out, "--fx", "reverb:time=300"};
+  if (c.format) args.insert(args.end(), {"--format", c.format});
+  FxOk(args);
+  const Audio out = ReadAudio(Path(c.out));
+  EXPECT_EQ(out.format, c.expected);
+  EXPECT_EQ(out.rate, 8000);
+  EXPECT_EQ(out.channels, 1);
+  if ((c.expected & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS) {
+    EXPECT_EQ(out.Frames(), in.Frames());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatTest,
+    ::testing::Values(FormatCase{"out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                      FormatCase{"out.WAV", "s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                      FormatCase{"out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+                      FormatCase{"out.flac", "s16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                      FormatCase{"out.aif", "s24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                      FormatCase{"out.aiff", "f32", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+                      FormatCase{"out.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS}));
+
+}  // namespace
+}  // namespace fxtest
