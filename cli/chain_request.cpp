@@ -23,12 +23,18 @@ Project BuildProject(const ChainRequest& request, const PluginFolder& plugins) {
     }
   }
   for (const auto& [time, text] : request.at) {
+    const std::string context = "--at " + time + " " + text;
     const std::optional<double> seconds = ParseNumber(time);
     if (!seconds || *seconds < 0.0) UsageFail("--at " + time + ": the time is not a number of seconds >= 0");
     const EffectSpec spec = ParseEffectSpec(text);
-    if (spec.settings.empty()) UsageFail("--at " + time + " " + text + ": give EFFECT:KEY=VALUE");
-    const std::size_t position = project.chain.Find(spec.effect);
-    for (const auto& [child, value] : project.chain[position].Resolve(spec.settings, "--at " + time + " " + text))
+    if (spec.settings.empty()) UsageFail(context + ": give EFFECT:KEY=VALUE");
+    std::size_t position = 0;
+    try {
+      position = project.chain.Find(spec.effect);
+    } catch (const Error& e) {
+      throw Error(e.exit(), context + ": " + e.what());
+    }
+    for (const auto& [child, value] : project.chain[position].Resolve(spec.settings, context))
       project.changes.push_back({*seconds, position, child, value});
   }
   return project;

@@ -78,8 +78,6 @@ int RunSave(Args& args) {
     positional.push_back(args.Positional());
   }
   if (positional.size() != 1) UsageFail("save needs one PROJECT (vorlix-fx save PROJECT --fx EFFECT...)");
-  if (!request.project.empty()) UsageFail("save takes --fx effects, not a --project");
-  AudioLibrary library;
   const PluginFolder folder(plugins);
   Project project = BuildProject(request, folder);
   WriteProject(positional[0], PrepareProject(project));
