@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "error.h"
+#include "progress.h"
 #include "text.h"
 
 namespace cli {
@@ -99,7 +100,8 @@ OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample) {
   }
 }
 
-void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio) {
+void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio,
+                Progress* progress, std::uint64_t progress_offset) {
   if (audio.rate > static_cast<std::uint32_t>(INT32_MAX) || audio.channels > 2) Fail("cannot write this audio format");
   SF_INFO info{};
   info.samplerate = static_cast<int>(audio.rate);
@@ -128,9 +130,15 @@ void WriteAudio(const std::string& path, const OutputFormat& format, const Rende
   // The PEAK chunk of float files carries the time of writing; without it the same
   // audio always gives the same file.
   sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-  const auto frames = static_cast<sf_count_t>(audio.Frames());
-  const sf_count_t written = sf_writef_float(file, audio.samples.data(), frames);
-  std::string why = written == frames ? std::string() : sf_strerror(file);
+  std::string why;
+  constexpr std::uint64_t kChunk = 65536;
+  for (std::uint64_t at = 0, frames = audio.Frames(); at < frames && why.empty();) {
+    const std::uint64_t count = std::min(kChunk, frames - at);
+    const float* data = audio.samples.data() + at * audio.channels;
+    if (sf_writef_float(file, data, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) why = sf_strerror(file);
+    at += count;
+    if (progress) progress->Update(progress_offset + at);
+  }
   if (sf_close(file) != 0 && why.empty()) why = "closing failed";
   if (!why.empty()) fail("cannot write " + path + ": " + why);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {

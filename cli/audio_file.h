@@ -3,6 +3,7 @@
 // the same folder and renamed into place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "render.h"
@@ -24,9 +25,13 @@ struct OutputFormat {
 // --format: 32-bit float for WAV and AIFF, 24-bit for FLAC, Vorbis for Ogg.
 OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample);
 
+class Progress;
+
 // Writes `audio` to `path` through a temporary file and a rename; on any failure the
-// temporary file is removed and `path` is left as it was.
-void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio);
+// temporary file is removed and `path` is left as it was. `progress` (may be null)
+// learns `progress_offset` plus the frames written.
+void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio,
+                Progress* progress = nullptr, std::uint64_t progress_offset = 0);
 
 struct Levels {
   double peak = 0.0;  // linear, 1.0 = full scale

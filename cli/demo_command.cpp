@@ -86,9 +86,10 @@ int RunDemo(Args& args) {
 
     StreamHandle stream(BASS_StreamCreateMemory(dry.samples.data(), static_cast<DWORD>(dry.Frames()), dry.rate, dry.channels));
     if (!stream.get()) Fail("the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
-    const RenderedAudio wet = Render(stream.get(), chain, {}, {Progress::Wanted(quiet), demo.effect});
     const std::string file = file_in(demo.effect);
-    WriteAudio(file, output, wet);
+    Progress progress(Progress::Wanted(quiet), 2 * dry.Frames(), demo.effect);
+    const RenderedAudio wet = Render(stream.get(), chain, {}, &progress);
+    WriteAudio(file, output, wet, &progress, dry.Frames());
     const Levels out = MeasureLevels(wet);
     rows.push_back({demo.effect, demo.settings, FormatDb(in.peak), FormatDb(out.peak), FormatDb(in.rms),
                     FormatDb(out.rms), file});

@@ -64,8 +64,14 @@ HSTREAM OpenInput(const std::string& path) {
   return stream;
 }
 
+std::uint64_t StreamFrames(HSTREAM stream) {
+  BASS_CHANNELINFO info{};
+  if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
+  return info.frames;
+}
+
 RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,
-                     const RenderOptions& options) {
+                     Progress* progress) {
   BASS_CHANNELINFO info{};
   if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
   const std::uint64_t total = info.frames;
@@ -98,7 +104,6 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
   record.handle = stream;
   chain.Start(record);
 
-  Progress progress(options.progress, total, options.label);
   // From here to the end of the loop: no allocation, no lock, no output.
   std::uint64_t position = 0;
   std::size_t next = 0;
@@ -129,7 +134,7 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     }
     if (got == 0 || got > want) break;  // the source ended early
     position += got;
-    progress.Update(position);
+    if (progress) progress->Update(position);
   }
   if (error != BASS_OK) Fail("rendering failed: " + BassError(error));
   audio.samples.resize(static_cast<std::size_t>(position) * info.chans);

@@ -27,17 +27,17 @@ struct RenderedAudio {
   std::uint64_t Frames() const { return channels ? samples.size() / channels : 0; }
 };
 
-struct RenderOptions {
-  bool progress = false;  // draw the bar (on a terminal, for a render longer than a second)
-  std::string label = "rendering";
-};
+class Progress;
 
 // Renders the whole of `stream` through `chain`. The stream operation of every effect
 // is called before the first block, and again for an effect after a change of its
 // children, at the change's frame; never at every block. Fails when a change lies
-// after the end of the stream.
+// after the end of the stream. `progress` (may be null) learns the frames done.
 RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,
-                     const RenderOptions& options);
+                     Progress* progress);
+
+// The number of frames `stream` yields.
+std::uint64_t StreamFrames(HSTREAM stream);
 
 // The audio library for this process, with EAX; freed at the end of the scope.
 class AudioLibrary {

@@ -61,8 +61,11 @@ int RunRender(Args& args) {
   // Saved before rendering, while the children hold their starting values.
   std::optional<KrnFileSaver> saved;
   if (!save.empty()) saved = PrepareProject(project);
-  const RenderedAudio audio = Render(stream.get(), project.chain, project.changes, {Progress::Wanted(quiet), "rendering " + in});
-  WriteAudio(out, output, audio);
+  // The bar runs over rendering and then writing: twice the frames.
+  const std::uint64_t frames = StreamFrames(stream.get());
+  Progress progress(Progress::Wanted(quiet), 2 * frames, "rendering " + in);
+  const RenderedAudio audio = Render(stream.get(), project.chain, project.changes, &progress);
+  WriteAudio(out, output, audio, &progress, frames);
   if (saved) WriteProject(save, *saved);
   return 0;
 }
