@@ -55,6 +55,8 @@ struct SweepCase {
   double right_lead_degrees;
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
 class ChorusSweep : public ::testing::TestWithParam<SweepCase> {};
 
 // The delay at each sample, read back from a ramp input: linear interpolation of a ramp

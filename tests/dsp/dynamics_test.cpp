@@ -19,6 +19,8 @@ struct CompressorCase {
   double expected_gain_db;
 };
 
+void PrintTo(const CompressorCase& c, std::ostream* os) { *os << c.name; }
+
 class CompressorCurve : public ::testing::TestWithParam<CompressorCase> {};
 
 TEST_P(CompressorCurve, SteadySineSettlesOnTheCurve) {

@@ -16,6 +16,8 @@ struct EchoCase {
   float impulse_left, impulse_right;
 };
 
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.name; }
+
 class EchoImpulse : public ::testing::TestWithParam<EchoCase> {};
 
 constexpr float kRate = 8000.0f;

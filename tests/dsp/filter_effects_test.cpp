@@ -19,6 +19,8 @@ struct EqCase {
   double expected_db;
 };
 
+void PrintTo(const EqCase& c, std::ostream* os) { *os << c.name; }
+
 class ParamEqGain : public ::testing::TestWithParam<EqCase> {};
 
 TEST_P(ParamEqGain, ToneGainMatchesTheBand) {

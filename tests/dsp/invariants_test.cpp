@@ -27,6 +27,8 @@ struct EffectCase {
   std::vector<Field> fields;  // the record's 32-bit fields in order, with their accepted range
 };
 
+void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<EffectCase>& Effects() {
   static const std::vector<EffectCase> effects = {
       {"Chorus", 0, {{0, 100, false}, {0, 100, false}, {-99, 99, false}, {0, 10, false}, {0, 1, true}, {0, 20, false}, {0, 4, true}}},

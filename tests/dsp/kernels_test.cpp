@@ -93,6 +93,8 @@ struct BiquadCase {
   double tolerance_db;
 };
 
+void PrintTo(const BiquadCase& c, std::ostream* os) { *os << c.name; }
+
 class BiquadResponse : public ::testing::TestWithParam<BiquadCase> {};
 
 constexpr float kFilterRate = 48000.0f;

@@ -1,7 +1,6 @@
 // Circular delay line with whole-sample and linearly interpolated reads; memory sized in Init.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -36,9 +35,8 @@ class DelayLine {
   float ReadLinear(float delay) const {
     if (!(delay >= 1.0f)) delay = 1.0f;  // also catches NaN
     if (delay > static_cast<float>(max_delay_)) delay = static_cast<float>(max_delay_);
-    const float whole = std::floor(delay);
-    const float frac = delay - whole;
-    const size_t i = static_cast<size_t>(whole);
+    const size_t i = static_cast<size_t>(delay);  // delay >= 1: truncation is floor
+    const float frac = delay - static_cast<float>(i);
     const float a = buffer_[(write_ - i) & mask_];
     const float b = buffer_[(write_ - i - 1) & mask_];
     return a + frac * (b - a);

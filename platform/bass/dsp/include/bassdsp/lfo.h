@@ -23,10 +23,11 @@ class Lfo {
 
   double phase() const { return phase_; }
 
-  // Value at the current phase plus `offset` cycles (0.25 is +90 degrees).
+  // Value at the current phase plus `offset` cycles (0.25 is +90 degrees), |offset| <= 1.
   float Value(float offset = 0.0f) const {
-    double p = phase_ + offset;
-    p -= std::floor(p);
+    double p = phase_ + Clamp(offset, -1.0f, 1.0f);
+    p -= static_cast<double>(static_cast<long>(p));  // truncation, then fix negatives
+    if (p < 0.0) p += 1.0;
     return Shape(waveform_, static_cast<float>(p));
   }
 
