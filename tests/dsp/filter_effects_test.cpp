@@ -1,0 +1,102 @@
+// Filter-based effects: the parametric band's gain and reach, and the distortion's harmonic growth with edge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bass.h"
+#include "bassdsp/distortion.h"
+#include "bassdsp/param_eq.h"
+#include "signal.h"
+
+namespace {
+
+struct EqCase {
+  const char* name;
+  float rate;
+  BASS_DX8_PARAMEQ params;
+  double probe_hz;
+  double expected_db;
+};
+
+void PrintTo(const EqCase& c, std::ostream* os) { *os << c.name; }
+
+class ParamEqGain : public ::testing::TestWithParam<EqCase> {};
+
+TEST_P(ParamEqGain, ToneGainMatchesTheBand) {
+  const EqCase& c = GetParam();
+  bassdsp::ParamEq eq;
+  eq.Init(c.rate, 2);
+  eq.SetParameters(&c.params);
+  const size_t frames = static_cast<size_t>(c.rate / 2);
+  std::vector<float> audio = dsptest::Sine(c.probe_hz, c.rate, frames, 0.1f, 2);
+  const std::vector<float> in = dsptest::Channel(audio, 2, 0);
+  dsptest::Render(eq, audio, 2);
+  for (int ch = 0; ch < 2; ++ch) {
+    const std::vector<float> out = dsptest::Channel(audio, 2, ch);
+    const std::vector<float> tail_out(out.begin() + frames / 2, out.end());
+    const std::vector<float> tail_in(in.begin() + frames / 2, in.end());
+    const double gain = dsptest::Db(dsptest::ToneAmplitude(tail_out, c.probe_hz, c.rate) /
+                                    dsptest::ToneAmplitude(tail_in, c.probe_hz, c.rate));
+    EXPECT_NEAR(gain, c.expected_db, 0.5) << "channel " << ch;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, ParamEqGain,
+    ::testing::Values(EqCase{"BoostAtCentre", 44100, {1000, 12, 12}, 1000, 12},
+                      EqCase{"CutAtCentre", 44100, {8000, 12, -15}, 8000, -15},
+                      EqCase{"WideBoostHighCentre", 48000, {16000, 36, 15}, 16000, 15},
+                      EqCase{"NarrowBandTwoOctavesUp", 44100, {1000, 2, 15}, 4000, 0},
+                      EqCase{"NarrowBandTwoOctavesDown", 44100, {1000, 2, -15}, 250, 0},
+                      EqCase{"FlatAtZeroGain", 44100, {1000, 36, 0}, 1000, 0},
+                      // At 8 kHz a centre above 2667 Hz is brought down to a third of the rate.
+                      EqCase{"CentreHeldAtThirdOfRate", 8000, {8000, 12, 12}, 8000.0 / 3, 12}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+double HarmonicRatioDb(float edge) {
+  constexpr float kRate = 16000.0f, kTone = 400.0f;
+  bassdsp::Distortion dist;
+  dist.Init(kRate, 1);
+  BASS_DX8_DISTORTION p = bassdsp::Distortion::Defaults();
+  p.fEdge = edge;
+  dist.SetParameters(&p);
+  std::vector<float> audio = dsptest::Sine(kTone, kRate, 8000, 0.5f, 1);
+  dsptest::Render(dist, audio, 1);
+  const std::vector<float> tail(audio.begin() + 2000, audio.end());
+  const double fundamental = dsptest::ToneAmplitude(tail, kTone, kRate);
+  double harmonics = 0.0;
+  for (int k = 2; k <= 9; ++k) harmonics += std::pow(dsptest::ToneAmplitude(tail, k * kTone, kRate), 2);
+  return dsptest::Db(std::sqrt(harmonics) / fundamental);
+}
+
+TEST(Distortion, HarmonicContentGrowsWithEdge) {
+  double previous = HarmonicRatioDb(0);
+  EXPECT_LT(previous, -60.0);  // no edge, no distortion
+  for (float edge : {10.0f, 25.0f, 50.0f, 75.0f, 100.0f}) {
+    const double ratio = HarmonicRatioDb(edge);
+    EXPECT_GT(ratio, previous + 1.0) << "edge " << edge;
+    previous = ratio;
+  }
+  EXPECT_GT(previous, -12.0);  // full edge is plainly distorted
+}
+
+TEST(Distortion, GainAndPreLowPassShapeTheLevel) {
+  constexpr float kRate = 44100.0f;
+  auto level = [&](float gain_db, float cutoff, double tone) {
+    bassdsp::Distortion dist;
+    dist.Init(kRate, 1);
+    const BASS_DX8_DISTORTION p{gain_db, 0, 2400, 2400, cutoff};
+    dist.SetParameters(&p);
+    std::vector<float> audio = dsptest::Sine(tone, kRate, 8820, 0.5f, 1);
+    dsptest::Render(dist, audio, 1);
+    const std::vector<float> tail(audio.begin() + 4410, audio.end());
+    return dsptest::Db(dsptest::ToneAmplitude(tail, tone, kRate) / 0.5);
+  };
+  EXPECT_NEAR(level(-18, 8000, 200), -18, 0.2);
+  EXPECT_NEAR(level(0, 8000, 200), 0, 0.2);
+  // Two octaves above a 1 kHz cutoff a second-order low-pass is down about 24 dB.
+  EXPECT_NEAR(level(0, 1000, 4000), -24.5, 1.5);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The building blocks on their own: delay line, LFO, biquad designs, envelope follower, delay network.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "bassdsp/biquad.h"
+#include "bassdsp/delay_line.h"
+#include "bassdsp/envelope_follower.h"
+#include "bassdsp/lfo.h"
+#include "bassdsp/reverb_network.h"
+#include "signal.h"
+
+namespace {
+
+using namespace bassdsp;
+
+TEST(DelayLine, ReadsWhatWasWrittenThatLongAgo) {
+  DelayLine line;
+  line.Init(100);
+  ASSERT_GE(line.max_delay(), 100u);
+  for (int i = 1; i <= 300; ++i) line.Write(static_cast<float>(i));  // last written: 300
+  EXPECT_EQ(line.Read(1), 300.0f);
+  EXPECT_EQ(line.Read(37), 264.0f);
+  EXPECT_EQ(line.Read(100), 201.0f);
+  EXPECT_FLOAT_EQ(line.ReadLinear(10.25f), 290.75f);
+  EXPECT_FLOAT_EQ(line.ReadLinear(1.0f), 300.0f);
+  // Out-of-range delays land on the ends instead of outside the buffer.
+  EXPECT_EQ(line.Read(0), 300.0f);
+  EXPECT_EQ(line.ReadLinear(-5.0f), 300.0f);
+  EXPECT_EQ(line.ReadLinear(NAN), 300.0f);
+  EXPECT_EQ(line.Read(1000000), line.Read(line.max_delay()));
+  EXPECT_EQ(line.ReadLinear(1e9f), line.Read(line.max_delay()));
+
+  line.Reset();
+  for (size_t d = 1; d <= line.max_delay(); ++d) ASSERT_EQ(line.Read(d), 0.0f) << d;
+}
+
+struct LfoCase {
+  Waveform waveform;
+  float hz;
+};
+
+class LfoShapes : public ::testing::TestWithParam<LfoCase> {};
+
+TEST_P(LfoShapes, RunsAtItsFrequencyBetweenMinusOneAndOne) {
+  constexpr float kRate = 8000.0f;
+  Lfo lfo;
+  lfo.Init(kRate);
+  lfo.SetWaveform(GetParam().waveform);
+  lfo.SetFrequency(GetParam().hz);
+  std::vector<float> out(2 * static_cast<size_t>(kRate));
+  float lo = 2.0f, hi = -2.0f;
+  for (float& v : out) {
+    v = lfo.Value();
+    // A quarter-cycle offset reads the value a quarter period later.
+    const double ahead = lfo.phase() + 0.25;
+    EXPECT_NEAR(lfo.Value(0.25f), Lfo::Shape(GetParam().waveform, static_cast<float>(ahead - std::floor(ahead))), 1e-5);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    lfo.Advance();
+  }
+  EXPECT_NEAR(dsptest::CrossingRate(out, kRate), GetParam().hz, 0.01 * GetParam().hz);
+  EXPECT_NEAR(lo, -1.0f, 0.01f);
+  EXPECT_NEAR(hi, 1.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waveforms, LfoShapes,
+                         ::testing::Values(LfoCase{Waveform::kSine, 3.0f},
+                                           LfoCase{Waveform::kTriangle, 7.5f},
+                                           LfoCase{Waveform::kSquare, 20.0f},
+                                           LfoCase{Waveform::kSine, 400.0f}));
+
+TEST(Lfo, ShapesMatchTheirDefinitions) {
+  for (int i = 0; i < 1000; ++i) {
+    const float p = i / 1000.0f;
+    EXPECT_NEAR(Lfo::Shape(Waveform::kSine, p), std::sin(2.0 * std::numbers::pi * p), 1e-5) << p;
+  }
+  EXPECT_FLOAT_EQ(Lfo::Shape(Waveform::kTriangle, 0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(Lfo::Shape(Waveform::kTriangle, 0.125f), 0.5f);
+  EXPECT_FLOAT_EQ(Lfo::Shape(Waveform::kTriangle, 0.25f), 1.0f);
+  EXPECT_FLOAT_EQ(Lfo::Shape(Waveform::kTriangle, 0.75f), -1.0f);
+  EXPECT_EQ(Lfo::Shape(Waveform::kSquare, 0.49f), 1.0f);
+  EXPECT_EQ(Lfo::Shape(Waveform::kSquare, 0.5f), -1.0f);
+}
+
+struct BiquadCase {
+  const char* name;
+  BiquadCoefficients coefficients;
+  double probe_hz;
+  double expected_db;
+  double tolerance_db;
+};
+
+void PrintTo(const BiquadCase& c, std::ostream* os) { *os << c.name; }
+
+class BiquadResponse : public ::testing::TestWithParam<BiquadCase> {};
+
+constexpr float kFilterRate = 48000.0f;
+
+TEST_P(BiquadResponse, ToneGainMatchesTheDesign) {
+  const BiquadCase& c = GetParam();
+  Biquad f;
+  f.SetCoefficients(c.coefficients);
+  const size_t frames = 24000;
+  std::vector<float> x = dsptest::Sine(c.probe_hz, kFilterRate, frames, 0.5f, 1);
+  std::vector<float> y(frames);
+  for (size_t i = 0; i < frames; ++i) y[i] = f.Process(x[i]);
+  // Skip the start-up transient.
+  const std::vector<float> tail_x(x.begin() + frames / 2, x.end());
+  const std::vector<float> tail_y(y.begin() + frames / 2, y.end());
+  const double gain_db = dsptest::Db(dsptest::ToneAmplitude(tail_y, c.probe_hz, kFilterRate) /
+                                     dsptest::ToneAmplitude(tail_x, c.probe_hz, kFilterRate));
+  EXPECT_NEAR(gain_db, c.expected_db, c.tolerance_db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, BiquadResponse,
+    ::testing::Values(
+        BiquadCase{"PeakCentre", BiquadCoefficients::Peaking(kFilterRate, 1000, 1, 12), 1000, 12, 0.1},
+        BiquadCase{"PeakCut", BiquadCoefficients::Peaking(kFilterRate, 3000, 2, -9), 3000, -9, 0.1},
+        // Band edges of a one-octave band sit half an octave each side, at half the gain in dB.
+        BiquadCase{"PeakEdge", BiquadCoefficients::Peaking(kFilterRate, 1000, 1, 12), 1414.2, 6, 0.3},
+        BiquadCase{"PeakFar", BiquadCoefficients::Peaking(kFilterRate, 1000, 0.5, 12), 4000, 0, 0.3},
+        BiquadCase{"LowPassCutoff", BiquadCoefficients::LowPass(kFilterRate, 2000, 0.7071f), 2000, -3.01, 0.1},
+        BiquadCase{"LowPassPass", BiquadCoefficients::LowPass(kFilterRate, 2000, 0.7071f), 100, 0, 0.05},
+        BiquadCase{"LowPassStop", BiquadCoefficients::LowPass(kFilterRate, 1000, 0.7071f), 8000, -37, 2},
+        BiquadCase{"HighPassStop", BiquadCoefficients::HighPass(kFilterRate, 2000, 0.7071f), 250, -36, 2},
+        BiquadCase{"HighPassPass", BiquadCoefficients::HighPass(kFilterRate, 2000, 0.7071f), 12000, 0, 0.1},
+        BiquadCase{"BandPassCentre", BiquadCoefficients::BandPass(kFilterRate, 2400, 1), 2400, 0, 0.05},
+        BiquadCase{"BandPassOff", BiquadCoefficients::BandPass(kFilterRate, 2400, 1), 600, -11.5, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(EnvelopeFollower, AttackAndReleaseAreTimeConstants) {
+  constexpr float kRate = 48000.0f;
+  EnvelopeFollower env;
+  env.Init(kRate);
+  env.SetTimes(10.0f, 200.0f);
+  // Step up: 63 % after one attack time.
+  const int attack = static_cast<int>(0.010f * kRate);
+  for (int i = 0; i < attack; ++i) env.Process(i % 2 ? 1.0f : -1.0f);
+  EXPECT_NEAR(env.value(), 1.0f - std::exp(-1.0f), 0.01f);
+  for (int i = 0; i < attack * 10; ++i) env.Process(1.0f);
+  EXPECT_NEAR(env.value(), 1.0f, 1e-3f);
+  // Step down: the hold falls to 1/e in one release time; the attack smoothing adds its lag.
+  int samples = 0;
+  while (env.Process(0.0f) > std::exp(-1.0f)) ++samples;
+  EXPECT_NEAR(samples / kRate, 0.200 + 0.010, 0.01);
+
+  env.Reset();
+  EXPECT_EQ(env.value(), 0.0f);
+}
+
+class NetworkDecay : public ::testing::TestWithParam<double> {};
+
+TEST_P(NetworkDecay, ImpulseResponseFallsSixtyDecibelsInTheSetTime) {
+  constexpr float kRate = 8000.0f;
+  const double seconds = GetParam();
+  ReverbNetwork net;
+  net.Init(kRate);
+  net.SetDecay(static_cast<float>(seconds), static_cast<float>(seconds));
+  std::vector<float> left(static_cast<size_t>(1.2 * seconds * kRate) + 2000), right(left.size());
+  for (size_t i = 0; i < left.size(); ++i) net.Process(i == 0 ? 1.0f : 0.0f, &left[i], &right[i]);
+  EXPECT_NEAR(dsptest::DecayTime(left, kRate), seconds, 0.1 * seconds);
+  EXPECT_NEAR(dsptest::DecayTime(right, kRate), seconds, 0.1 * seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, NetworkDecay, ::testing::Values(0.1, 0.5, 3.0));
+
+}  // namespace
