@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "bass_inspect.h"
+#include "bassdsp/environment_reverb.h"
+#include "bassdsp/processor.h"
 #include "effect_types.h"
 #include "file_source.h"
 
@@ -17,21 +20,31 @@ namespace {
 
 using bass_impl::EffectType;
 
+// Blocks are processed in pieces of at most this many frames, so that the scratch
+// memory of a stream is sized once, when it is made.
+constexpr std::size_t kPieceFrames = 1024;
+
 struct Effect {
   HFX handle;
   const EffectType* type;
   int priority;
   std::array<unsigned char, 28> params;
+  std::unique_ptr<bassdsp::Processor> processor;  // starts from silence
 };
 
 struct Stream {
-  DWORD freq;
-  DWORD chans;
+  DWORD freq = 0;
+  DWORD chans = 0;
   std::vector<float> source;  // interleaved; empty for a stream without a source
   bool has_source = false;
   std::size_t position = 0;   // in frames
   std::vector<Effect> effects;  // in processing order
   float eax_mix = 0.0f;
+  // The environment's settings are global; each stream keeps its own reverb state,
+  // since streams are pulled one at a time.
+  std::unique_ptr<bassdsp::EnvironmentReverb> environment;
+  unsigned environment_generation = 0;
+  std::vector<float> scratch;  // kPieceFrames frames
 };
 
 struct Library {
@@ -43,6 +56,7 @@ struct Library {
   std::unordered_map<HFX, DWORD> effect_owner;
   bass_inspect::Calls calls;
   bass_inspect::EaxParameters environment{0, 0.5f, 1.493f, 0.5f};
+  unsigned environment_generation = 1;  // streams compare theirs to pick up new settings
 };
 
 Library& Lib() {
@@ -100,7 +114,19 @@ bool ValidFormat(DWORD freq, DWORD chans, int* error) {
   return true;
 }
 
-HSTREAM AddStream(Stream stream) {
+HSTREAM AddStream(DWORD freq, DWORD chans, std::vector<float> source, bool has_source) {
+  Stream stream;
+  stream.freq = freq;
+  stream.chans = chans;
+  stream.source = std::move(source);
+  stream.has_source = has_source;
+  try {
+    stream.environment = std::make_unique<bassdsp::EnvironmentReverb>();
+    stream.environment->Init(static_cast<float>(freq), static_cast<int>(chans), kPieceFrames);
+    stream.scratch.resize(kPieceFrames * chans);
+  } catch (const std::bad_alloc&) {
+    return Fail(BASS_ERROR_MEM, 0u);
+  }
   const DWORD handle = NewHandle();
   Lib().streams.emplace(handle, std::move(stream));
   return Ok(handle);
@@ -116,6 +142,7 @@ BOOL BASS_Init(DWORD freq, DWORD flags) {
   lib.freq = freq;
   lib.eax = (flags & BASS_DEVICE_EAX) != 0;
   lib.environment = {0, 0.5f, 1.493f, 0.5f};
+  ++lib.environment_generation;
   return Ok(1);
 }
 
@@ -133,7 +160,7 @@ HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans) {
   if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0u);
   int error;
   if (!ValidFormat(freq, chans, &error)) return Fail(error, 0u);
-  return AddStream(Stream{freq, chans, {}, false, 0, {}, 0.0f});
+  return AddStream(freq, chans, {}, false);
 }
 
 HSTREAM BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, DWORD chans) {
@@ -141,20 +168,20 @@ HSTREAM BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, 
   int error;
   if (!ValidFormat(freq, chans, &error)) return Fail(error, 0u);
   if (!samples && frames > 0) return Fail(BASS_ERROR_ILLPARAM, 0u);
-  Stream stream{freq, chans, {}, true, 0, {}, 0.0f};
+  std::vector<float> source;
   try {
-    stream.source.assign(samples, samples + std::size_t{frames} * chans);
+    source.assign(samples, samples + std::size_t{frames} * chans);
   } catch (const std::bad_alloc&) {
     return Fail(BASS_ERROR_MEM, 0u);
   }
-  return AddStream(std::move(stream));
+  return AddStream(freq, chans, std::move(source), true);
 }
 
 HSTREAM BASS_StreamCreateFile(const char* path) {
   if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0u);
   bass_impl::DecodedFile decoded;
   if (const int error = bass_impl::DecodeFile(path, &decoded); error != BASS_OK) return Fail(error, 0u);
-  return AddStream(Stream{decoded.freq, decoded.chans, std::move(decoded.samples), true, 0, {}, 0.0f});
+  return AddStream(decoded.freq, decoded.chans, std::move(decoded.samples), true);
 }
 
 BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
@@ -175,6 +202,31 @@ BOOL BASS_StreamFree(HSTREAM handle) {
   return Ok(1);
 }
 
+namespace {
+
+// The stream's effects in order, then its share of the environment. Allocates
+// nothing, locks nothing.
+void Process(Stream& stream, float* frames, std::size_t count) {
+  Library& lib = Lib();
+  if (stream.environment_generation != lib.environment_generation) {
+    stream.environment->SetParameters(lib.environment.volume, lib.environment.decay, lib.environment.damping);
+    stream.environment_generation = lib.environment_generation;
+  }
+  const bool environment = lib.eax && stream.eax_mix > 0.0f;
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t piece = std::min(kPieceFrames, count - done);
+    float* at = frames + done * stream.chans;
+    for (Effect& e : stream.effects) e.processor->Process(at, piece);
+    if (environment) {
+      std::memcpy(stream.scratch.data(), at, piece * stream.chans * sizeof(float));
+      stream.environment->Process(stream.scratch.data(), stream.eax_mix, at, piece);
+    }
+    done += piece;
+  }
+}
+
+}  // namespace
+
 DWORD BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames) {
   Stream* stream = FindStream(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, static_cast<DWORD>(-1));
@@ -189,6 +241,7 @@ DWORD BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames) {
   } else {
     std::memset(buffer, 0, count * stream->chans * sizeof(float));
   }
+  Process(*stream, buffer, count);
   return Ok(static_cast<DWORD>(count));
 }
 
@@ -198,11 +251,19 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
   if (!stream) return Fail(BASS_ERROR_HANDLE, 0u);
   const EffectType* info = bass_impl::FindEffectType(type);
   if (!info) return Fail(BASS_ERROR_ILLTYPE, 0u);
+  std::unique_ptr<bassdsp::Processor> processor;
+  try {
+    processor = bassdsp::MakeProcessor(type);
+    processor->Init(static_cast<float>(stream->freq), static_cast<int>(stream->chans));
+    processor->SetParameters(info->defaults.data());
+  } catch (const std::bad_alloc&) {
+    return Fail(BASS_ERROR_MEM, 0u);
+  }
   const HFX fx = NewHandle();
   // Higher priorities run first; an equal priority goes after those already there.
   auto at = std::find_if(stream->effects.begin(), stream->effects.end(),
                          [&](const Effect& e) { return e.priority < priority; });
-  stream->effects.insert(at, Effect{fx, info, priority, info->defaults});
+  stream->effects.insert(at, Effect{fx, info, priority, info->defaults, std::move(processor)});
   Lib().effect_owner.emplace(fx, handle);
   return Ok(fx);
 }
@@ -224,6 +285,7 @@ BOOL BASS_FXSetParameters(HFX fx, const void* params) {
   if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
   if (!params || !bass_impl::InRange(*effect->type, params)) return Fail(BASS_ERROR_ILLPARAM, 0);
   std::memcpy(effect->params.data(), params, 4 * effect->type->field_count);
+  effect->processor->SetParameters(effect->params.data());
   return Ok(1);
 }
 
@@ -260,6 +322,7 @@ BOOL BASS_SetEAXParameters(int env, float vol, float decay, float damp) {
   if (vol != -1.0f) lib.environment.volume = vol;
   if (decay != -1.0f) lib.environment.decay = decay;
   if (damp != -1.0f) lib.environment.damping = damp;
+  ++lib.environment_generation;
   return Ok(1);
 }
 
