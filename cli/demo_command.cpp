@@ -21,7 +21,7 @@ struct DemoEffect {
 };
 
 constexpr DemoEffect kDemo[] = {
-    {"reverb", "mix=0,time=2500,high=0.3"},
+    {"reverb", "mix=-6,time=2500,high=0.3"},
     {"compressor", "gain=12,thres=-30,ratio=8,attack=5,release=150"},
     {"chorus", "mix=50,depth=60,feedback=30,frequency=1.5"},
     {"flanger", "mix=50,depth=100,feedback=-60,frequency=0.5"},
