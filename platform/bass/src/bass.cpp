@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct Library {
   std::unordered_map<HFX, DWORD> effect_owner;
   bass_inspect::Calls calls;
   bass_inspect::EaxParameters environment{0, 0.5f, 1.493f, 0.5f};
+  std::optional<int> fail_eax_mix;         // bass_inspect::FailNextCall
+  std::optional<int> fail_eax_parameters;
 };
 
 Library& Lib() {
@@ -55,6 +58,13 @@ template <class T>
 T Fail(int code, T result) {
   g_error = code;
   return result;
+}
+
+// The failure that bass_inspect::FailNextCall asked of this call, used up once taken.
+std::optional<int> TakeInjected(std::optional<int>& pending) {
+  const std::optional<int> code = pending;
+  pending.reset();
+  return code;
 }
 
 template <class T>
@@ -219,6 +229,7 @@ BOOL BASS_FXGetParameters(HFX fx, void* params) {
 
 BOOL BASS_ChannelSetEAXMix(DWORD handle, float mix) {
   ++Lib().calls.set_eax_mix;
+  if (const auto code = TakeInjected(Lib().fail_eax_mix)) return Fail(*code, 0);
   if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0);
   Stream* stream = FindStream(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
@@ -231,6 +242,7 @@ BOOL BASS_ChannelSetEAXMix(DWORD handle, float mix) {
 BOOL BASS_SetEAXParameters(int env, float vol, float decay, float damp) {
   ++Lib().calls.set_eax_parameters;
   Library& lib = Lib();
+  if (const auto code = TakeInjected(lib.fail_eax_parameters)) return Fail(*code, 0);
   if (!lib.initialised) return Fail(BASS_ERROR_INIT, 0);
   if (!lib.eax) return Fail(BASS_ERROR_NOEAX, 0);
   // -1 leaves a setting as it is.
@@ -271,6 +283,10 @@ EaxParameters Eax() { return Lib().environment; }
 std::size_t RecordSize(DWORD type) {
   const bass_impl::EffectType* info = bass_impl::FindEffectType(type);
   return info ? 4 * info->field_count : 0;
+}
+
+void FailNextCall(Entry entry, int code) {
+  (entry == Entry::kSetEaxMix ? Lib().fail_eax_mix : Lib().fail_eax_parameters) = code;
 }
 
 }  // namespace bass_inspect
