@@ -50,13 +50,15 @@ constexpr Feed<Plugin> Integer(void (Plugin::*setter)(unsigned long)) {
 // child is skipped and its field keeps its value. Allocates nothing.
 template <class Plugin, std::size_t N>
 void RefreshChildren(Plugin& plugin, const Feed<Plugin> (&feeds)[N]) {
-  for (std::size_t i = 0; i < N; ++i) {
+  int index = 0;
+  for (const Feed<Plugin>& feed : feeds) {
     float v;
-    if (!ChildValue(plugin, static_cast<int>(i), &v)) continue;
-    if (feeds[i].as_float)
-      (plugin.*feeds[i].as_float)(v);
-    else
-      (plugin.*feeds[i].as_integer)(TruncateLow32(v));
+    if (ChildValue(plugin, index++, &v)) {
+      if (feed.as_float)
+        (plugin.*feed.as_float)(v);
+      else
+        (plugin.*feed.as_integer)(TruncateLow32(v));
+    }
   }
 }
 
