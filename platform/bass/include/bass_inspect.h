@@ -60,4 +60,12 @@ BASS_INSPECT_API EaxParameters Eax();
 // The record size of a DirectX 8 effect type; 0 for a type the library does not offer.
 BASS_INSPECT_API std::size_t RecordSize(DWORD type);
 
+// Entry points whose next call can be made to fail, for a caller's failure paths
+// that the library's own state cannot reach (a code it never sets, a refusal after
+// a call that succeeded).
+enum class Entry { kSetEaxMix, kSetEaxParameters };
+// The next call of `entry` is counted, changes nothing and fails with `code`, which
+// BASS_ErrorGetCode then returns on the calling thread. Later calls behave normally.
+BASS_INSPECT_API void FailNextCall(Entry entry, int code);
+
 }  // namespace bass_inspect

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct Library {
   bass_inspect::Calls calls;
   bass_inspect::EaxParameters environment{0, 0.5f, 1.493f, 0.5f};
   unsigned environment_generation = 1;  // streams compare theirs to pick up new settings
+  std::optional<int> fail_eax_mix;         // bass_inspect::FailNextCall
+  std::optional<int> fail_eax_parameters;
 };
 
 Library& Lib() {
@@ -70,6 +73,13 @@ template <class T>
 T Fail(int code, T result) {
   g_error = code;
   return result;
+}
+
+// The failure that bass_inspect::FailNextCall asked of this call, used up once taken.
+std::optional<int> TakeInjected(std::optional<int>& pending) {
+  const std::optional<int> code = pending;
+  pending.reset();
+  return code;
 }
 
 template <class T>
@@ -299,6 +309,7 @@ BOOL BASS_FXGetParameters(HFX fx, void* params) {
 
 BOOL BASS_ChannelSetEAXMix(DWORD handle, float mix) {
   ++Lib().calls.set_eax_mix;
+  if (const auto code = TakeInjected(Lib().fail_eax_mix)) return Fail(*code, 0);
   if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0);
   Stream* stream = FindStream(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
@@ -311,6 +322,7 @@ BOOL BASS_ChannelSetEAXMix(DWORD handle, float mix) {
 BOOL BASS_SetEAXParameters(int env, float vol, float decay, float damp) {
   ++Lib().calls.set_eax_parameters;
   Library& lib = Lib();
+  if (const auto code = TakeInjected(lib.fail_eax_parameters)) return Fail(*code, 0);
   if (!lib.initialised) return Fail(BASS_ERROR_INIT, 0);
   if (!lib.eax) return Fail(BASS_ERROR_NOEAX, 0);
   // -1 leaves a setting as it is.
@@ -352,6 +364,10 @@ EaxParameters Eax() { return Lib().environment; }
 std::size_t RecordSize(DWORD type) {
   const bass_impl::EffectType* info = bass_impl::FindEffectType(type);
   return info ? 4 * info->field_count : 0;
+}
+
+void FailNextCall(Entry entry, int code) {
+  (entry == Entry::kSetEaxMix ? Lib().fail_eax_mix : Lib().fail_eax_parameters) = code;
 }
 
 }  // namespace bass_inspect
