@@ -22,12 +22,12 @@ struct DemoEffect {
 
 constexpr DemoEffect kDemo[] = {
     {"reverb", "mix=-6,time=2500,high=0.3"},
-    {"compressor", "gain=12,thres=-30,ratio=8,attack=5,release=150"},
+    {"compressor", "gain=15,thres=-30,ratio=4,attack=2,release=100"},
     {"chorus", "mix=50,depth=60,feedback=30,frequency=1.5"},
     {"flanger", "mix=50,depth=100,feedback=-60,frequency=0.5"},
     {"echo", "mix=40,feedback=45,left=250,right=333,pan=1"},
     {"gargle", "rate=6,wave=1"},
-    {"distortion", "gain=-12,edge=60,center=2400,bandwith=2400,lowpass=8000"},
+    {"distortion", "gain=-3,edge=70,center=2000,bandwith=3000,lowpass=8000"},
     {"parameq", "center=1000,bandwidth=12,gain=15"},
     {"eax", "concerthall"},
 };
