@@ -72,7 +72,7 @@ int ChainEffect::ResolveKey(std::string_view key) const {
     for (int i = 0; i < ChildCount(); ++i)
       if (IsValueChild(i)) only = i, ++count;
     if (count == 1) return only;
-    UsageFail("a setting of " + Name() + " needs a key (KEY=VALUE); its children: " + ChildList());
+    UsageFail("give each setting of " + Name() + " as KEY=VALUE; its children: " + ChildList());
   }
   if (const std::optional<int> index = ParseIndex(key)) {
     if (IsValueChild(*index)) return *index;
