@@ -20,21 +20,7 @@ void ExpectEax(const EaxParameters& expected) {
   EXPECT_EQ(expected.damping, actual.damping);
 }
 
-// Re-initialises the library with `flags` for one test, and with EAX again afterwards.
-class Device {
- public:
-  explicit Device(DWORD flags) {
-    harness::EnsureAudio();
-    BASS_Free();
-    BASS_Init(44100, flags);
-  }
-  ~Device() {
-    BASS_Free();
-    BASS_Init(44100, BASS_DEVICE_EAX);
-  }
-  Device(const Device&) = delete;
-  Device& operator=(const Device&) = delete;
-};
+using harness::Device;
 
 TEST(BassEax, MixIsKeptPerStreamAndRefusedOutsideZeroToOne) {
   harness::Stream stream;

@@ -39,21 +39,7 @@ class Recorder : public vorlix::DebugSink {
 
 using Messages = std::vector<std::pair<int, std::string>>;
 
-// Re-initialises the audio library with `flags` for one test, with EAX again afterwards.
-class Device {
- public:
-  explicit Device(DWORD flags) {
-    harness::EnsureAudio();
-    BASS_Free();
-    BASS_Init(44100, flags);
-  }
-  ~Device() {
-    BASS_Free();
-    BASS_Init(44100, BASS_DEVICE_EAX);
-  }
-  Device(const Device&) = delete;
-  Device& operator=(const Device&) = delete;
-};
+using harness::Device;
 
 // Each channel reports to an engine context of its own; anything that reaches the
 // default context instead lands in `stray`.

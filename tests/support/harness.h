@@ -30,6 +30,23 @@ const vorlix::PluginModule& Module(const std::string& guid);
 // A new instance with its children created (all at 0).
 ChannelPtr Create(const std::string& guid);
 
+// Re-initialises the audio library with `flags` (with or without EAX) for one scope,
+// and with EAX again afterwards.
+class Device {
+ public:
+  explicit Device(DWORD flags) {
+    EnsureAudio();
+    BASS_Free();
+    BASS_Init(44100, flags);
+  }
+  ~Device() {
+    BASS_Free();
+    BASS_Init(44100, BASS_DEVICE_EAX);
+  }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+};
+
 // A stream of the audio library and the record a stream channel keeps for it.
 class Stream {
  public:
