@@ -147,24 +147,10 @@ std::size_t EffectChain::Find(std::string_view name) const {
   UsageFail("'" + std::string(name) + "' is not in the chain (" + (names.empty() ? "empty" : names) + ")");
 }
 
+// Every plug-in starts with its change flag up, so its first stream operation
+// installs the effect with the children's values.
 void EffectChain::Start(BassStream& stream) {
-  BassStream scratch{};
-  scratch.handle = BASS_StreamCreate(44100, 2);
-  if (scratch.handle == 0) Fail("the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
-  std::vector<float> values;
-  for (ChainEffect& effect : effects_) {
-    values.assign(static_cast<std::size_t>(effect.ChildCount()), 0.0f);
-    for (int i = 0; i < effect.ChildCount(); ++i) {
-      if (!effect.IsValueChild(i)) continue;
-      values[static_cast<std::size_t>(i)] = effect.Get(i);
-      effect.Set(i, std::numeric_limits<float>::quiet_NaN());
-    }
-    effect.StreamOperation(scratch);
-    for (int i = 0; i < effect.ChildCount(); ++i)
-      if (effect.IsValueChild(i)) effect.Set(i, values[static_cast<std::size_t>(i)]);
-    effect.StreamOperation(stream);
-  }
-  BASS_StreamFree(scratch.handle);
+  for (ChainEffect& effect : effects_) effect.StreamOperation(stream);
 }
 
 }  // namespace cli

@@ -70,10 +70,7 @@ class EffectChain {
   // The position of the effect `name` names; usage error when it is not in the chain.
   std::size_t Find(std::string_view name) const;
 
-  // Puts every effect on `stream`, in chain order, whatever each plug-in's starting
-  // state: before the real call each effect sees its children at a value that equals
-  // nothing (not a number) once, on a scratch stream, so that the real call finds
-  // every setting changed and installs.
+  // Puts every effect on `stream`, in chain order: the first stream operation of each.
   void Start(BassStream& stream);
 
  private:
