@@ -1,9 +1,12 @@
 // `vorlix-fx demo`: a synthesised tune through each of the nine plug-ins.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "audio_file.h"
+#include "bass_inspect.h"
 #include "commands.h"
 #include "effect_chain.h"
 #include "error.h"
@@ -33,8 +36,61 @@ constexpr DemoEffect kDemo[] = {
 };
 
 struct Row {
-  std::string effect, settings, in_peak, out_peak, in_rms, out_rms, file;
+  std::string effect, settings, in_peak, out_peak, in_rms, out_rms, file, on_stream;
 };
+
+// The record fields of each DirectX 8 effect type, in record order.
+struct RecordFields {
+  DWORD type;
+  const char* name;
+  const char* fields[7];
+  const char* integers;  // per field: 'u' when it is an integer
+};
+constexpr RecordFields kRecords[] = {
+    {BASS_FX_DX8_CHORUS, "chorus", {"fWetDryMix", "fDepth", "fFeedback", "fFrequency", "lWaveform", "fDelay", "lPhase"}, "ffffufu"},
+    {BASS_FX_DX8_COMPRESSOR, "compressor", {"fGain", "fAttack", "fRelease", "fThreshold", "fRatio", "fPredelay"}, "ffffff"},
+    {BASS_FX_DX8_DISTORTION, "distortion",
+     {"fGain", "fEdge", "fPostEQCenterFrequency", "fPostEQBandwidth", "fPreLowpassCutoff"}, "fffff"},
+    {BASS_FX_DX8_ECHO, "echo", {"fWetDryMix", "fFeedback", "fLeftDelay", "fRightDelay", "lPanDelay"}, "ffffu"},
+    {BASS_FX_DX8_FLANGER, "flanger", {"fWetDryMix", "fDepth", "fFeedback", "fFrequency", "lWaveform", "fDelay", "lPhase"}, "ffffufu"},
+    {BASS_FX_DX8_GARGLE, "gargle", {"dwRateHz", "dwWaveShape"}, "uu"},
+    {BASS_FX_DX8_PARAMEQ, "parameq", {"fCenter", "fBandwidth", "fGain"}, "fff"},
+    {BASS_FX_DX8_REVERB, "reverb", {"fInGain", "fReverbMix", "fReverbTime", "fHighFreqRTRatio"}, "ffff"},
+};
+
+// What the plug-in left on the stream: its effect and the record the library holds,
+// or the stream's EAX mix and the environment.
+std::string DescribeStream(HSTREAM stream, const BassStream& record) {
+  std::string text;
+  for (const bass_inspect::Effect& e : bass_inspect::Effects(stream)) {
+    for (const RecordFields& r : kRecords) {
+      if (r.type != e.type) continue;
+      std::size_t slot = 0;
+      while (slot < 8 && record.fx[slot] != e.handle) ++slot;
+      text += std::string("DX8 ") + r.name + " (type " + std::to_string(e.type) + ", handle " +
+              std::to_string(e.handle) + ", slot byte " + std::to_string(4 + 4 * slot) + "):";
+      for (std::size_t i = 0; i < e.size / 4; ++i) {
+        text += std::string(" ") + r.fields[i] + "=";
+        if (r.integers[i] == 'u') {
+          std::uint32_t v;
+          std::memcpy(&v, e.params.data() + 4 * i, 4);
+          text += std::to_string(v);
+        } else {
+          float v;
+          std::memcpy(&v, e.params.data() + 4 * i, 4);
+          text += FormatValue(v);
+        }
+      }
+    }
+  }
+  const float mix = bass_inspect::EaxMix(stream);
+  if (text.empty() && mix > 0.0f) {
+    const bass_inspect::EaxParameters eax = bass_inspect::Eax();
+    text = "EAX mix " + FormatValue(mix) + ", environment " + std::to_string(eax.environment) + " (volume " +
+           FormatValue(eax.volume) + ", decay " + FormatValue(eax.decay) + " s, damping " + FormatValue(eax.damping) + ")";
+  }
+  return text.empty() ? "nothing" : text;
+}
 
 }  // namespace
 
@@ -88,11 +144,12 @@ int RunDemo(Args& args) {
     if (!stream.get()) Fail("the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
     const std::string file = file_in(demo.effect);
     Progress progress(Progress::Wanted(quiet), 2 * dry.Frames(), demo.effect);
-    const RenderedAudio wet = Render(stream.get(), chain, {}, &progress);
+    BassStream record{};
+    const RenderedAudio wet = Render(stream.get(), chain, {}, &progress, &record);
     WriteAudio(file, output, wet, &progress, dry.Frames());
     const Levels out = MeasureLevels(wet);
     rows.push_back({demo.effect, demo.settings, FormatDb(in.peak), FormatDb(out.peak), FormatDb(in.rms),
-                    FormatDb(out.rms), file});
+                    FormatDb(out.rms), file, DescribeStream(stream.get(), record)});
   }
   if (rows.empty()) Fail("no plug-in of the demo in " + folder.Path());
 
@@ -103,6 +160,8 @@ int RunDemo(Args& args) {
     std::printf("%-11s %-56s %8s %8s %8s %8s  %s\n", r.effect.c_str(), r.settings.c_str(), r.in_peak.c_str(),
                 r.out_peak.c_str(), r.in_rms.c_str(), r.out_rms.c_str(), r.file.c_str());
   std::printf("\nLevels in dBFS. Settings not shown are the host's defaults (see vorlix-fx list).\n");
+  std::printf("\nWhat each plug-in's stream operation put on its stream:\n");
+  for (const Row& r : rows) std::printf("  %-11s %s\n", r.effect.c_str(), r.on_stream.c_str());
   return missing == 0 ? 0 : static_cast<int>(Exit::kFailure);
 }
 

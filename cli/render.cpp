@@ -71,7 +71,7 @@ std::uint64_t StreamFrames(HSTREAM stream) {
 }
 
 RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,
-                     Progress* progress) {
+                     Progress* progress, BassStream* kept) {
   BASS_CHANNELINFO info{};
   if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
   const std::uint64_t total = info.frames;
@@ -138,6 +138,7 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
   }
   if (error != BASS_OK) Fail("rendering failed: " + BassError(error));
   audio.samples.resize(static_cast<std::size_t>(position) * info.chans);
+  if (kept) *kept = record;
   return audio;
 }
 

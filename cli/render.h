@@ -33,8 +33,9 @@ class Progress;
 // is called before the first block, and again for an effect after a change of its
 // children, at the change's frame; never at every block. Fails when a change lies
 // after the end of the stream. `progress` (may be null) learns the frames done.
+// `record` (may be null) receives the stream record as the effects left it.
 RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,
-                     Progress* progress);
+                     Progress* progress, BassStream* record = nullptr);
 
 // The number of frames `stream` yields.
 std::uint64_t StreamFrames(HSTREAM stream);
