@@ -16,9 +16,9 @@ Project BuildProject(const ChainRequest& request, const PluginFolder& plugins) {
     project = LoadProject(request.project, plugins);
   } else {
     for (const std::string& text : request.fx) {
-      const EffectSpec spec = ParseEffectSpec(text);
-      ChainEffect effect(plugins.Find(spec.effect));
-      for (const auto& [child, value] : effect.Resolve(spec.settings, "--fx " + text)) effect.Set(child, value);
+      const EffectRequest fx = ParseEffectRequest(text);
+      ChainEffect effect(plugins.Find(fx.effect));
+      for (const auto& [child, value] : effect.Resolve(fx.settings, "--fx " + text)) effect.Set(child, value);
       project.chain.Add(std::move(effect));
     }
   }
@@ -26,15 +26,15 @@ Project BuildProject(const ChainRequest& request, const PluginFolder& plugins) {
     const std::string context = "--at " + time + " " + text;
     const std::optional<double> seconds = ParseNumber(time);
     if (!seconds || *seconds < 0.0) UsageFail("--at " + time + ": the time is not a number of seconds >= 0");
-    const EffectSpec spec = ParseEffectSpec(text);
-    if (spec.settings.empty()) UsageFail(context + ": give EFFECT:KEY=VALUE");
+    const EffectRequest change = ParseEffectRequest(text);
+    if (change.settings.empty()) UsageFail(context + ": give EFFECT:KEY=VALUE");
     std::size_t position = 0;
     try {
-      position = project.chain.Find(spec.effect);
+      position = project.chain.Find(change.effect);
     } catch (const Error& e) {
       throw Error(e.exit(), context + ": " + e.what());
     }
-    for (const auto& [child, value] : project.chain[position].Resolve(spec.settings, context))
+    for (const auto& [child, value] : project.chain[position].Resolve(change.settings, context))
       project.changes.push_back({*seconds, position, child, value});
   }
   return project;

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "audio_file.h"
-#include "bass_inspect.h"
+#include "bass_probe.h"
 #include "commands.h"
 #include "effect_chain.h"
 #include "error.h"
@@ -62,7 +62,7 @@ constexpr RecordFields kRecords[] = {
 // or the stream's EAX mix and the environment.
 std::string DescribeStream(HSTREAM stream, const BassStream& record) {
   std::string text;
-  for (const bass_inspect::Effect& e : bass_inspect::Effects(stream)) {
+  for (const bass_probe::Effect& e : bass_probe::Effects(stream)) {
     for (const RecordFields& r : kRecords) {
       if (r.type != e.type) continue;
       std::size_t slot = 0;
@@ -83,9 +83,9 @@ std::string DescribeStream(HSTREAM stream, const BassStream& record) {
       }
     }
   }
-  const float mix = bass_inspect::EaxMix(stream);
+  const float mix = bass_probe::EaxMix(stream);
   if (text.empty() && mix > 0.0f) {
-    const bass_inspect::EaxParameters eax = bass_inspect::Eax();
+    const bass_probe::EaxParameters eax = bass_probe::Eax();
     text = "EAX mix " + FormatValue(mix) + ", environment " + std::to_string(eax.environment) + " (volume " +
            FormatValue(eax.volume) + ", decay " + FormatValue(eax.decay) + " s, damping " + FormatValue(eax.damping) + ")";
   }
@@ -135,8 +135,8 @@ int RunDemo(Args& args) {
     }
     EffectChain chain;
     ChainEffect effect(std::move(module));
-    const EffectSpec spec = ParseEffectSpec(std::string(demo.effect) + ":" + demo.settings);
-    for (const auto& [child, value] : effect.Resolve(spec.settings, std::string("demo ") + demo.effect))
+    const EffectRequest request = ParseEffectRequest(std::string(demo.effect) + ":" + demo.settings);
+    for (const auto& [child, value] : effect.Resolve(request.settings, std::string("demo ") + demo.effect))
       effect.Set(child, value);
     chain.Add(std::move(effect));
 

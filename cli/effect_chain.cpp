@@ -9,12 +9,12 @@
 
 namespace cli {
 
-EffectSpec ParseEffectSpec(std::string_view text) {
-  EffectSpec spec;
+EffectRequest ParseEffectRequest(std::string_view text) {
+  EffectRequest request;
   const std::size_t colon = text.find(':');
-  spec.effect = std::string(text.substr(0, colon));
-  if (spec.effect.empty()) UsageFail("'" + std::string(text) + "' names no effect (EFFECT[:KEY=VALUE,...])");
-  if (colon == std::string_view::npos) return spec;
+  request.effect = std::string(text.substr(0, colon));
+  if (request.effect.empty()) UsageFail("'" + std::string(text) + "' names no effect (EFFECT[:KEY=VALUE,...])");
+  if (colon == std::string_view::npos) return request;
   std::string_view rest = text.substr(colon + 1);
   while (true) {
     const std::size_t comma = rest.find(',');
@@ -31,11 +31,11 @@ EffectSpec ParseEffectSpec(std::string_view text) {
     }
     if (setting.value.empty())
       UsageFail("'" + std::string(text) + "': " + (item.empty() ? "an empty setting" : "'" + std::string(item) + "' has no value"));
-    spec.settings.push_back(std::move(setting));
+    request.settings.push_back(std::move(setting));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  return spec;
+  return request;
 }
 
 ChainEffect::ChainEffect(LoadedModule module) : module_(std::move(module)), channel_(CreateChannel(module_)) {

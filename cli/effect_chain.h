@@ -19,11 +19,11 @@ struct Setting {
   std::string key;
   std::string value;
 };
-struct EffectSpec {
+struct EffectRequest {
   std::string effect;
   std::vector<Setting> settings;
 };
-EffectSpec ParseEffectSpec(std::string_view text);
+EffectRequest ParseEffectRequest(std::string_view text);
 
 class ChainEffect {
  public:

@@ -127,7 +127,7 @@ TEST_F(AudioLibrary, ParametersOutsideTheDocumentedRangesAreRefusedAndKeepTheOld
   for (const Range& r : kRanges) {
     SCOPED_TRACE(::testing::Message() << "type " << r.type << " field " << r.field);
     const HFX fx = BASS_ChannelSetFX(stream.handle(), r.type, 0);
-    ASSERT_EQ(4 * static_cast<std::size_t>(r.field) + 4 <= bass_inspect::RecordSize(r.type), true);
+    ASSERT_EQ(4 * static_cast<std::size_t>(r.field) + 4 <= bass_probe::RecordSize(r.type), true);
     std::array<unsigned char, 28> defaults{};
     ASSERT_TRUE(BASS_FXGetParameters(fx, defaults.data()));
     ASSERT_TRUE(BASS_FXSetParameters(fx, defaults.data())) << "defaults must be accepted";

@@ -8,12 +8,12 @@
 
 namespace {
 
-using bass_inspect::EaxParameters;
+using bass_probe::EaxParameters;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 void ExpectEax(const EaxParameters& expected) {
-  const EaxParameters actual = bass_inspect::Eax();
+  const EaxParameters actual = bass_probe::Eax();
   EXPECT_EQ(expected.environment, actual.environment);
   EXPECT_EQ(expected.volume, actual.volume);
   EXPECT_EQ(expected.decay, actual.decay);
@@ -27,8 +27,8 @@ TEST(BassEax, MixIsKeptPerStreamAndRefusedOutsideZeroToOne) {
   harness::Stream other;
   ASSERT_TRUE(BASS_ChannelSetEAXMix(stream.handle(), 0.25f));
   EXPECT_EQ(BASS_OK, BASS_ErrorGetCode());
-  EXPECT_EQ(0.25f, bass_inspect::EaxMix(stream.handle()));
-  EXPECT_EQ(0.0f, bass_inspect::EaxMix(other.handle()));
+  EXPECT_EQ(0.25f, bass_probe::EaxMix(stream.handle()));
+  EXPECT_EQ(0.0f, bass_probe::EaxMix(other.handle()));
 
   const struct {
     DWORD handle;
@@ -45,7 +45,7 @@ TEST(BassEax, MixIsKeptPerStreamAndRefusedOutsideZeroToOne) {
     EXPECT_FALSE(BASS_ChannelSetEAXMix(r.handle, r.mix));
     EXPECT_EQ(r.code, BASS_ErrorGetCode());
   }
-  EXPECT_EQ(0.25f, bass_inspect::EaxMix(stream.handle()));
+  EXPECT_EQ(0.25f, bass_probe::EaxMix(stream.handle()));
   EXPECT_TRUE(BASS_ChannelSetEAXMix(stream.handle(), 1.0f));
   EXPECT_EQ(BASS_OK, BASS_ErrorGetCode());  // a success clears the code
 }
@@ -82,7 +82,7 @@ TEST(BassEax, DeviceWithoutEaxRefusesBothCalls) {
   EXPECT_EQ(BASS_ERROR_NOEAX, BASS_ErrorGetCode());
   EXPECT_FALSE(BASS_SetEAXParameters(1, 0.25f, 0.1f, 0.0f));
   EXPECT_EQ(BASS_ERROR_NOEAX, BASS_ErrorGetCode());
-  EXPECT_EQ(0.0f, bass_inspect::EaxMix(stream.handle()));
+  EXPECT_EQ(0.0f, bass_probe::EaxMix(stream.handle()));
 }
 
 TEST(BassEax, WithoutTheLibraryBothCallsFailAsNotInitialised) {
@@ -114,13 +114,13 @@ TEST(BassEax, InjectedFailureTakesOneCallAndChangesNothing) {
   ASSERT_TRUE(BASS_ChannelSetEAXMix(stream.handle(), 0.5f));
   ASSERT_TRUE(BASS_SetEAXParameters(2, 0.417f, 0.4f, 0.666f));
 
-  bass_inspect::FailNextCall(bass_inspect::Entry::kSetEaxMix, 37);
-  bass_inspect::FailNextCall(bass_inspect::Entry::kSetEaxParameters, 43);
+  bass_probe::FailNextCall(bass_probe::Entry::kSetEaxMix, 37);
+  bass_probe::FailNextCall(bass_probe::Entry::kSetEaxParameters, 43);
   EXPECT_FALSE(BASS_ChannelSetEAXMix(stream.handle(), 1.0f));
   EXPECT_EQ(37, BASS_ErrorGetCode());
   EXPECT_FALSE(BASS_SetEAXParameters(7, 0.5f, 3.961f, 0.5f));
   EXPECT_EQ(43, BASS_ErrorGetCode());
-  EXPECT_EQ(0.5f, bass_inspect::EaxMix(stream.handle()));
+  EXPECT_EQ(0.5f, bass_probe::EaxMix(stream.handle()));
   ExpectEax({2, 0.417f, 0.4f, 0.666f});
 
   EXPECT_TRUE(BASS_ChannelSetEAXMix(stream.handle(), 1.0f));

@@ -17,7 +17,7 @@
 
 namespace {
 
-using bass_inspect::EaxParameters;
+using bass_probe::EaxParameters;
 using harness::ChannelPtr;
 
 constexpr char kGuid[] = "2A9F64D0-7C13-48E5-9F2B-D81C57A0E364";
@@ -68,7 +68,7 @@ class EaxTest : public ::testing::Test {
 };
 
 void ExpectEax(const EaxParameters& expected) {
-  const EaxParameters actual = bass_inspect::Eax();
+  const EaxParameters actual = bass_probe::Eax();
   EXPECT_EQ(expected.environment, actual.environment);
   EXPECT_EQ(expected.volume, actual.volume);
   EXPECT_EQ(expected.decay, actual.decay);
@@ -103,14 +103,14 @@ TEST_F(EaxTest, ChildIsTruncatedTowardZeroAndItsPresetRowApplied) {
     ASSERT_TRUE(BASS_SetEAXParameters(kUntouched.environment, kUntouched.volume, kUntouched.decay,
                                       kUntouched.damping));
     channel->SetChildValue(0, c.child);
-    bass_inspect::ResetCallCounts();
+    bass_probe::ResetCallCounts();
 
     Apply(*channel, stream.record);
 
     EXPECT_EQ(c.stored, Environment(*channel));
     EXPECT_FALSE(Flag(*channel));
-    EXPECT_EQ(1.0f, bass_inspect::EaxMix(stream.handle()));
-    EXPECT_EQ(c.applies ? 1u : 0u, bass_inspect::CallCounts().set_eax_parameters);
+    EXPECT_EQ(1.0f, bass_probe::EaxMix(stream.handle()));
+    EXPECT_EQ(c.applies ? 1u : 0u, bass_probe::CallCounts().set_eax_parameters);
     ExpectEax(c.expected);
     EXPECT_EQ(!c.applies, !recorder.shown.empty());
     recorder.shown.clear();
@@ -149,16 +149,16 @@ TEST_F(EaxTest, FailureShowsTheCurrentErrorTextThenOursInOrder) {
     if (c.setup == Setup::kNoLibrary) BASS_Free();
     ChannelPtr channel = Make();
     channel->SetChildValue(0, c.child);
-    if (c.inject_mix) bass_inspect::FailNextCall(bass_inspect::Entry::kSetEaxMix, c.inject_mix);
-    if (c.inject_params) bass_inspect::FailNextCall(bass_inspect::Entry::kSetEaxParameters, c.inject_params);
-    bass_inspect::ResetCallCounts();
+    if (c.inject_mix) bass_probe::FailNextCall(bass_probe::Entry::kSetEaxMix, c.inject_mix);
+    if (c.inject_params) bass_probe::FailNextCall(bass_probe::Entry::kSetEaxParameters, c.inject_params);
+    bass_probe::ResetCallCounts();
     recorder.shown.clear();
 
     Apply(*channel, stream.record);
 
     EXPECT_EQ((Messages{{0, c.text}, {1, kFailure}}), recorder.shown);
-    EXPECT_EQ(1u, bass_inspect::CallCounts().set_eax_mix);
-    EXPECT_EQ(c.params_calls, bass_inspect::CallCounts().set_eax_parameters);
+    EXPECT_EQ(1u, bass_probe::CallCounts().set_eax_mix);
+    EXPECT_EQ(c.params_calls, bass_probe::CallCounts().set_eax_parameters);
     EXPECT_EQ(static_cast<std::int32_t>(c.child), Environment(*channel));
     EXPECT_FALSE(Flag(*channel));
   }
@@ -175,12 +175,12 @@ TEST_F(EaxTest, EveryCallWithTheChildPresentAppliesAgain) {
     harness::Stream stream;
     ChannelPtr channel = Make();
     channel->SetChildValue(0, c.child);
-    bass_inspect::ResetCallCounts();
+    bass_probe::ResetCallCounts();
     recorder.shown.clear();
     Apply(*channel, stream.record);
     Apply(*channel, stream.record);
-    EXPECT_EQ(2u, bass_inspect::CallCounts().set_eax_mix);
-    EXPECT_EQ(c.params_calls, bass_inspect::CallCounts().set_eax_parameters);
+    EXPECT_EQ(2u, bass_probe::CallCounts().set_eax_mix);
+    EXPECT_EQ(c.params_calls, bass_probe::CallCounts().set_eax_parameters);
     EXPECT_EQ(c.messages, recorder.shown.size());
   }
 }
@@ -192,20 +192,20 @@ TEST_F(EaxTest, WithoutTheChildOnlyAStoreSinceTheLastCallApplies) {
   auto& eax = static_cast<Oru_EAXStream&>(*channel);
   ASSERT_TRUE(BASS_SetEAXParameters(kUntouched.environment, kUntouched.volume, kUntouched.decay,
                                     kUntouched.damping));
-  bass_inspect::ResetCallCounts();
+  bass_probe::ResetCallCounts();
 
   Apply(*channel, stream.record);  // the flag starts up: -1 is applied
-  EXPECT_EQ(1u, bass_inspect::CallCounts().set_eax_parameters);
+  EXPECT_EQ(1u, bass_probe::CallCounts().set_eax_parameters);
   ExpectEax(kUntouched);
   Apply(*channel, stream.record);  // nothing stored since: no call at all
-  EXPECT_EQ(2u, bass_inspect::CallCounts().total());
+  EXPECT_EQ(2u, bass_probe::CallCounts().total());
 
   eax.setEffect(12.5f);
   EXPECT_EQ(12, Environment(*channel));
   EXPECT_TRUE(Flag(*channel));
   Apply(*channel, stream.record);
   ExpectEax({12, 0.361f, 1.493f, 0.0f});
-  EXPECT_EQ(2u, bass_inspect::CallCounts().set_eax_parameters);
+  EXPECT_EQ(2u, bass_probe::CallCounts().set_eax_parameters);
 
   // RefreshParms without a child stores nothing; with one it stores even an equal value.
   eax.RefreshParms();

@@ -31,7 +31,7 @@ std::uint32_t StoredBits(const Dx8Plugin& p, std::size_t child, float value) {
   return bits;
 }
 
-unsigned SetFxCalls() { return bass_inspect::CallCounts().set_fx; }
+unsigned SetFxCalls() { return bass_probe::CallCounts().set_fx; }
 
 // A settled instance: children at the neutral values, the flag consumed.
 ChannelPtr Settled(const Dx8Plugin& p, Stream& stream) {
@@ -113,11 +113,11 @@ TEST_P(Dx8PluginTest, UnchangedChildrenReinstallOnlyIfTheSettersDoNotCompare) {
   Stream stream;
   ChannelPtr channel = Settled(p, stream);
   const HFX before = stream.record.fx[p.slot];
-  bass_inspect::ResetCallCounts();
+  bass_probe::ResetCallCounts();
 
   StreamCall(*channel, stream);
 
-  const auto calls = bass_inspect::CallCounts();
+  const auto calls = bass_probe::CallCounts();
   if (p.compares) {
     EXPECT_EQ(0u, calls.total());
     EXPECT_EQ(before, stream.record.fx[p.slot]);
@@ -213,13 +213,13 @@ TEST_P(Dx8PluginTest, FailedInstallationLeavesTheSlotEmptyAndIsNotRemovedLater) 
   StreamCall(*channel, gone);
   EXPECT_EQ(0u, gone.fx[p.slot]);
 
-  bass_inspect::ResetCallCounts();
+  bass_probe::ResetCallCounts();
   channel->SetChildValue(0, p.neutral[0]);
   gone.handle = stream.handle();
   gone.fx[p.slot] = 0;
   StreamCall(*channel, gone);
-  EXPECT_EQ(0u, bass_inspect::CallCounts().remove_fx);
-  EXPECT_EQ(1u, bass_inspect::CallCounts().set_fx);
+  EXPECT_EQ(0u, bass_probe::CallCounts().remove_fx);
+  EXPECT_EQ(1u, bass_probe::CallCounts().set_fx);
   EXPECT_NE(0u, gone.fx[p.slot]);
 }
 

@@ -72,9 +72,9 @@ TEST(GargleRecord, WithoutChildrenInstallsTheStartingValuesOnce) {
   EXPECT_EQ(20u, record.dwRateHz);
   EXPECT_EQ(0u, record.dwWaveShape);
 
-  bass_inspect::ResetCallCounts();
+  bass_probe::ResetCallCounts();
   vorlix::CallStreamOperation(channel.get(), &stream.record);
-  EXPECT_EQ(0u, bass_inspect::CallCounts().total());
+  EXPECT_EQ(0u, bass_probe::CallCounts().total());
 }
 
 }  // namespace

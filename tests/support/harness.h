@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bass.h"
-#include "bass_inspect.h"
+#include "bass_probe.h"
 #include "frame/bass_stream.h"
 #include "vorlix/krn_channel.h"
 #include "vorlix/module.h"
@@ -56,7 +56,7 @@ class Stream {
   Stream& operator=(const Stream&) = delete;
 
   HSTREAM handle() const { return record.handle; }
-  std::vector<bass_inspect::Effect> Effects() const { return bass_inspect::Effects(record.handle); }
+  std::vector<bass_probe::Effect> Effects() const { return bass_probe::Effects(record.handle); }
 
   BassStream record{};
 };

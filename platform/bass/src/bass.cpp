@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bass_inspect.h"
+#include "bass_probe.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
 #include "effect_types.h"
@@ -55,10 +55,10 @@ struct Library {
   DWORD next_handle = 1;
   std::map<DWORD, Stream> streams;
   std::unordered_map<HFX, DWORD> effect_owner;
-  bass_inspect::Calls calls;
-  bass_inspect::EaxParameters environment{0, 0.5f, 1.493f, 0.5f};
+  bass_probe::Calls calls;
+  bass_probe::EaxParameters environment{0, 0.5f, 1.493f, 0.5f};
   unsigned environment_generation = 1;  // streams compare theirs to pick up new settings
-  std::optional<int> fail_eax_mix;         // bass_inspect::FailNextCall
+  std::optional<int> fail_eax_mix;         // bass_probe::FailNextCall
   std::optional<int> fail_eax_parameters;
 };
 
@@ -75,7 +75,7 @@ T Fail(int code, T result) {
   return result;
 }
 
-// The failure that bass_inspect::FailNextCall asked of this call, used up once taken.
+// The failure that bass_probe::FailNextCall asked of this call, used up once taken.
 std::optional<int> TakeInjected(std::optional<int>& pending) {
   const std::optional<int> code = pending;
   pending.reset();
@@ -340,7 +340,7 @@ BOOL BASS_SetEAXParameters(int env, float vol, float decay, float damp) {
 
 int BASS_ErrorGetCode() { return g_error; }
 
-namespace bass_inspect {
+namespace bass_probe {
 
 std::vector<Effect> Effects(DWORD handle) {
   std::vector<Effect> result;
@@ -370,4 +370,4 @@ void FailNextCall(Entry entry, int code) {
   (entry == Entry::kSetEaxMix ? Lib().fail_eax_mix : Lib().fail_eax_parameters) = code;
 }
 
-}  // namespace bass_inspect
+}  // namespace bass_probe

@@ -10,12 +10,12 @@
 #include "bass.h"
 
 #if defined(_WIN32)
-#define BASS_INSPECT_API __declspec(dllimport)
+#define BASS_PROBE_API __declspec(dllimport)
 #else
-#define BASS_INSPECT_API __attribute__((visibility("default")))
+#define BASS_PROBE_API __attribute__((visibility("default")))
 #endif
 
-namespace bass_inspect {
+namespace bass_probe {
 
 struct Effect {
   HFX handle;
@@ -51,14 +51,14 @@ struct EaxParameters {
 
 // The effects on `stream`, in processing order (higher priority first, then in the
 // order installed). Empty for an unknown stream.
-BASS_INSPECT_API std::vector<Effect> Effects(DWORD stream);
-BASS_INSPECT_API Calls CallCounts();
-BASS_INSPECT_API void ResetCallCounts();
+BASS_PROBE_API std::vector<Effect> Effects(DWORD stream);
+BASS_PROBE_API Calls CallCounts();
+BASS_PROBE_API void ResetCallCounts();
 // The EAX mix of `stream`; -1 for an unknown stream.
-BASS_INSPECT_API float EaxMix(DWORD stream);
-BASS_INSPECT_API EaxParameters Eax();
+BASS_PROBE_API float EaxMix(DWORD stream);
+BASS_PROBE_API EaxParameters Eax();
 // The record size of a DirectX 8 effect type; 0 for a type the library does not offer.
-BASS_INSPECT_API std::size_t RecordSize(DWORD type);
+BASS_PROBE_API std::size_t RecordSize(DWORD type);
 
 // Entry points whose next call can be made to fail, for a caller's failure paths
 // that the library's own state cannot reach (a code it never sets, a refusal after
@@ -66,6 +66,6 @@ BASS_INSPECT_API std::size_t RecordSize(DWORD type);
 enum class Entry { kSetEaxMix, kSetEaxParameters };
 // The next call of `entry` is counted, changes nothing and fails with `code`, which
 // BASS_ErrorGetCode then returns on the calling thread. Later calls behave normally.
-BASS_INSPECT_API void FailNextCall(Entry entry, int code);
+BASS_PROBE_API void FailNextCall(Entry entry, int code);
 
-}  // namespace bass_inspect
+}  // namespace bass_probe
