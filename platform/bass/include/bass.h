@@ -8,11 +8,17 @@
 
 #include <cstdint>
 
+// Symbol visibility of the library's functions, for this header and bass_probe.h.
 #if defined(_WIN32)
-#define BASSDEF(type) extern "C" __declspec(dllimport) type
+#if defined(BASS_BUILDING)
+#define BASS_API __declspec(dllexport)
 #else
-#define BASSDEF(type) extern "C" __attribute__((visibility("default"))) type
+#define BASS_API __declspec(dllimport)
 #endif
+#else
+#define BASS_API __attribute__((visibility("default")))
+#endif
+#define BASSDEF(type) extern "C" BASS_API type
 
 using DWORD = std::uint32_t;
 using BOOL = std::int32_t;

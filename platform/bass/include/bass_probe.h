@@ -9,11 +9,6 @@
 
 #include "bass.h"
 
-#if defined(_WIN32)
-#define BASS_PROBE_API __declspec(dllimport)
-#else
-#define BASS_PROBE_API __attribute__((visibility("default")))
-#endif
 
 namespace bass_probe {
 
@@ -51,14 +46,14 @@ struct EaxParameters {
 
 // The effects on `stream`, in processing order (higher priority first, then in the
 // order installed). Empty for an unknown stream.
-BASS_PROBE_API std::vector<Effect> Effects(DWORD stream);
-BASS_PROBE_API Calls CallCounts();
-BASS_PROBE_API void ResetCallCounts();
+BASS_API std::vector<Effect> Effects(DWORD stream);
+BASS_API Calls CallCounts();
+BASS_API void ResetCallCounts();
 // The EAX mix of `stream`; -1 for an unknown stream.
-BASS_PROBE_API float EaxMix(DWORD stream);
-BASS_PROBE_API EaxParameters Eax();
+BASS_API float EaxMix(DWORD stream);
+BASS_API EaxParameters Eax();
 // The record size of a DirectX 8 effect type; 0 for a type the library does not offer.
-BASS_PROBE_API std::size_t RecordSize(DWORD type);
+BASS_API std::size_t RecordSize(DWORD type);
 
 // Entry points whose next call can be made to fail, for a caller's failure paths
 // that the library's own state cannot reach (a code it never sets, a refusal after
@@ -66,6 +61,6 @@ BASS_PROBE_API std::size_t RecordSize(DWORD type);
 enum class Entry { kSetEaxMix, kSetEaxParameters };
 // The next call of `entry` is counted, changes nothing and fails with `code`, which
 // BASS_ErrorGetCode then returns on the calling thread. Later calls behave normally.
-BASS_PROBE_API void FailNextCall(Entry entry, int code);
+BASS_API void FailNextCall(Entry entry, int code);
 
 }  // namespace bass_probe
