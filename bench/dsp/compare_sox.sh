@@ -22,9 +22,9 @@ raw=(-t f32 -r 44100 -c 2)
 sox -n -r 44100 -c 2 -b 16 "$work/in.wav" synth 60 sine 110-1760 pinknoise vol 0.4
 sox "$work/in.wav" "${raw[@]}" "$work/in.f32"
 
-seconds() {  # runs "$@", prints the wall time of the best of two runs
+seconds() {  # runs "$@", prints the wall time of the best of five runs
   local best=
-  for _ in 1 2; do
+  for _ in 1 2 3 4 5; do
     local start end
     start=$(date +%s.%N)
     "$@" >/dev/null 2>&1

@@ -1,6 +1,7 @@
 // The building blocks on their own: delay line, LFO, biquad designs, envelope follower, delay network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -131,6 +132,37 @@ INSTANTIATE_TEST_SUITE_P(
         BiquadCase{"BandPassCentre", BiquadCoefficients::BandPass(kFilterRate, 2400, 1), 2400, 0, 0.05},
         BiquadCase{"BandPassOff", BiquadCoefficients::BandPass(kFilterRate, 2400, 1), 600, -11.5, 1}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The block paths keep the filter state across blocks and each channel to its own section.
+TEST(Biquad, BlockPathsMatchTheSampleBySamplePath) {
+  const auto left_design = BiquadCoefficients::Peaking(kFilterRate, 1000, 1, 12);
+  const auto right_design = BiquadCoefficients::LowPass(kFilterRate, 300, 2.0f);
+  const std::vector<float> input = dsptest::Noise(3000, 0.5f, 2, 7);
+  Biquad ref_left, ref_right, left, right, mono;
+  ref_left.SetCoefficients(left_design);
+  ref_right.SetCoefficients(right_design);
+  left.SetCoefficients(left_design);
+  right.SetCoefficients(right_design);
+  mono.SetCoefficients(left_design);
+
+  std::vector<float> stereo = input, expected = input;
+  std::vector<float> left_only = dsptest::Channel(input, 2, 0);
+  for (size_t n = 0; n < expected.size(); n += 2) {
+    expected[n] = ref_left.Process(expected[n]);
+    expected[n + 1] = ref_right.Process(expected[n + 1]);
+  }
+  // Blocks of 1, 3, 9, ... frames, so every block size from one frame up meets a boundary.
+  for (size_t begin = 0, frames = 1; begin < 3000; begin += frames, frames *= 3) {
+    frames = std::min<size_t>(frames, 3000 - begin);
+    Biquad::ProcessStereo(left, right, stereo.data() + 2 * begin, frames);
+    mono.Process(left_only.data() + begin, frames, 1);
+  }
+  for (size_t n = 0; n < 3000; ++n) {
+    ASSERT_NEAR(stereo[2 * n], expected[2 * n], 1e-6f) << n;
+    ASSERT_NEAR(stereo[2 * n + 1], expected[2 * n + 1], 1e-6f) << n;
+    ASSERT_NEAR(left_only[n], expected[2 * n], 1e-6f) << n;
+  }
+}
 
 TEST(EnvelopeFollower, AttackAndReleaseAreTimeConstants) {
   constexpr float kRate = 48000.0f;

@@ -52,17 +52,31 @@ void Chorus::Update() {
 
 void Chorus::Process(float* x, size_t frames) {
   if (channels_ == 0) return;
-  for (size_t n = 0; n < frames; ++n) {
-    for (int c = 0; c < channels_; ++c) {
-      const float offset = c == 0 ? 0.0f : right_offset_;
-      const float delay = centre_ + sweep_ * lfo_.Value(offset);
-      const float in = x[c];
-      const float wet = lines_[c].ReadLinear(delay);
-      lines_[c].Write(FlushTiny(in + feedback_ * wet));
-      x[c] = dry_ * in + wet_ * wet;
+  // The LFO is read every kControlFrames and the delay glides linearly in between: a
+  // sweep of at most 10 Hz sampled over 1 kHz is indistinguishable from a per-sample one,
+  // and the oscillator drops out of the inner loop.
+  constexpr size_t kControlFrames = 32;
+  const auto stride = static_cast<size_t>(channels_);
+  const float dry = dry_, wet = wet_, feedback = feedback_;
+  while (frames > 0) {
+    const size_t count = frames < kControlFrames ? frames : kControlFrames;
+    float start[2], end[2];
+    for (size_t c = 0; c < stride; ++c) start[c] = centre_ + sweep_ * lfo_.Value(c == 0 ? 0.0f : right_offset_);
+    lfo_.Advance(count);
+    for (size_t c = 0; c < stride; ++c) end[c] = centre_ + sweep_ * lfo_.Value(c == 0 ? 0.0f : right_offset_);
+    for (size_t c = 0; c < stride; ++c) {
+      DelayLine& line = lines_[c];
+      const float step = (end[c] - start[c]) / static_cast<float>(count);
+      float* s = x + c;
+      for (size_t n = 0; n < count; ++n, s += stride) {
+        const float in = *s;
+        const float delayed = line.ReadLinear(start[c] + step * static_cast<float>(n));
+        line.Write(FlushTiny(in + feedback * delayed));
+        *s = dry * in + wet * delayed;
+      }
     }
-    lfo_.Advance();
-    x += channels_;
+    x += count * stride;
+    frames -= count;
   }
 }
 

@@ -39,9 +39,10 @@ void ParamEq::Update() {
 
 void ParamEq::Process(float* x, size_t frames) {
   if (channels_ == 0) return;
-  for (size_t n = 0; n < frames; ++n) {
-    for (int c = 0; c < channels_; ++c) x[c] = bands_[c].Process(x[c]);
-    x += channels_;
+  if (channels_ == 2) {
+    Biquad::ProcessStereo(bands_[0], bands_[1], x, frames);
+  } else {
+    bands_[0].Process(x, frames, 1);
   }
 }
 

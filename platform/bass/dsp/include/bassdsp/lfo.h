@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "bassdsp/util.h"
 
@@ -34,6 +35,11 @@ class Lfo {
   void Advance() {
     phase_ += increment_;
     if (phase_ >= 1.0) phase_ -= 1.0;
+  }
+
+  void Advance(size_t samples) {
+    phase_ += static_cast<double>(increment_) * static_cast<double>(samples);
+    phase_ -= std::floor(phase_);
   }
 
   static float Shape(Waveform waveform, float phase) {
