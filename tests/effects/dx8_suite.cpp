@@ -131,17 +131,22 @@ TEST_P(Dx8PluginTest, UnchangedChildrenReinstallOnlyIfTheSettersDoNotCompare) {
 
 TEST_P(Dx8PluginTest, MissingChildKeepsItsFieldWhileTheOthersRefresh) {
   const Dx8Plugin& p = *GetParam();
-  Stream stream;
-  ChannelPtr channel = Settled(p, stream);
-  const std::size_t missing = p.texts.size() - 1;
-  channel->RemoveChild(static_cast<int>(missing));
-  for (std::size_t i = 0; i < missing; ++i) channel->SetChildValue(static_cast<int>(i), p.other[i]);
+  // First, middle and last: a refresh that stopped at the gap would leave the later fields stale.
+  for (std::size_t missing = 0; missing < p.texts.size(); ++missing) {
+    SCOPED_TRACE("missing child " + std::to_string(missing));
+    Stream stream;
+    ChannelPtr channel = Settled(p, stream);
+    channel->RemoveChild(static_cast<int>(missing));
+    for (std::size_t i = 0; i < p.texts.size(); ++i)
+      if (i != missing) channel->SetChildValue(static_cast<int>(i), p.other[i]);
 
-  StreamCall(*channel, stream);
+    StreamCall(*channel, stream);
 
-  EXPECT_EQ(StoredBits(p, missing, p.neutral[missing]), Field<std::uint32_t>(*channel, missing));
-  for (std::size_t i = 0; i < missing; ++i)
-    EXPECT_EQ(StoredBits(p, i, p.other[i]), Field<std::uint32_t>(*channel, i)) << "child " << i;
+    for (std::size_t i = 0; i < p.texts.size(); ++i) {
+      const float expected = i == missing ? p.neutral[i] : p.other[i];
+      EXPECT_EQ(StoredBits(p, i, expected), Field<std::uint32_t>(*channel, i)) << "child " << i;
+    }
+  }
 }
 
 TEST_P(Dx8PluginTest, HasChangedReturnsTheFlagOnceThenFalse) {
@@ -152,14 +157,18 @@ TEST_P(Dx8PluginTest, HasChangedReturnsTheFlagOnceThenFalse) {
   EXPECT_FALSE(Flag(*channel, p.texts.size()));
 }
 
+// The fields and the flag, as bytes.
+std::vector<unsigned char> State(const Dx8Plugin& p, const Krn_Channel& channel) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&channel) + sizeof(Krn_Channel);
+  return std::vector<unsigned char>(bytes, bytes + 4 * p.texts.size() + 1);
+}
+
 TEST_P(Dx8PluginTest, CopiesKeepFieldsAndTheirOwnFlag) {
   const Dx8Plugin& p = *GetParam();
+  // A fresh source: starting fields, flag set; the assignment target's flag is clear.
   ChannelPtr original = harness::Create(p.guid);
   ChannelPtr copy = p.copy(*original);
-  EXPECT_EQ(0, std::memcmp(reinterpret_cast<const unsigned char*>(original.get()) + sizeof(Krn_Channel),
-                           reinterpret_cast<const unsigned char*>(copy.get()) + sizeof(Krn_Channel),
-                           4 * p.texts.size() + 1));
-  EXPECT_TRUE(vorlix::CallHasChanged(original.get()));
+  EXPECT_EQ(State(p, *original), State(p, *copy));
   EXPECT_TRUE(Flag(*copy, p.texts.size()));
   EXPECT_EQ(static_cast<int>(p.texts.size()), copy->DeclaredChildCount());
 
@@ -169,6 +178,18 @@ TEST_P(Dx8PluginTest, CopiesKeepFieldsAndTheirOwnFlag) {
   EXPECT_TRUE(Flag(*assigned, p.texts.size()));
   EXPECT_TRUE(vorlix::CallHasChanged(copy.get()));
   EXPECT_TRUE(Flag(*assigned, p.texts.size()));
+
+  // A settled source: other values in every field, flag clear; the targets start afresh,
+  // so a copy that kept its starting values or flag shows.
+  Stream stream;
+  ChannelPtr settled = harness::Create(p.guid);
+  harness::Settle(*settled, p.other, stream.record);
+  for (std::size_t i = 0; i < p.other.size(); ++i)
+    ASSERT_EQ(StoredBits(p, i, p.other[i]), Field<std::uint32_t>(*settled, i)) << "child " << i;
+  EXPECT_EQ(State(p, *settled), State(p, *p.copy(*settled)));
+  ChannelPtr fresh = harness::Create(p.guid);
+  p.assign(*fresh, *settled);
+  EXPECT_EQ(State(p, *settled), State(p, *fresh));
 }
 
 TEST_P(Dx8PluginTest, TwoInstancesOnOneStreamShareTheSlotAndTheLastWins) {
