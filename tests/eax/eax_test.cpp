@@ -117,6 +117,58 @@ TEST_F(EaxTest, ChildIsTruncatedTowardZeroAndItsPresetRowApplied) {
   }
 }
 
+// Every row of the preset table, as the library receives it.
+TEST_F(EaxTest, EveryEnvironmentPassesItsPresetRow) {
+  const EaxParameters rows[] = {
+      {0, 0.5f, 1.493f, 0.5f},     {1, 0.25f, 0.1f, 0.0f},      {2, 0.417f, 0.4f, 0.666f},
+      {3, 0.653f, 1.499f, 0.166f}, {4, 0.208f, 0.478f, 0.0f},   {5, 0.5f, 2.309f, 0.888f},
+      {6, 0.403f, 4.279f, 0.5f},   {7, 0.5f, 3.961f, 0.5f},     {8, 0.5f, 2.886f, 1.304f},
+      {9, 0.361f, 7.284f, 0.332f}, {10, 0.5f, 10.0f, 0.3f},     {11, 0.153f, 0.259f, 2.0f},
+      {12, 0.361f, 1.493f, 0.0f},  {13, 0.444f, 2.697f, 0.638f}, {14, 0.25f, 1.752f, 0.776f},
+      {15, 0.111f, 3.145f, 0.472f}, {16, 0.111f, 2.767f, 0.224f}, {17, 0.194f, 7.841f, 0.472f},
+      {18, 1.0f, 1.499f, 0.5f},    {19, 0.097f, 2.767f, 0.224f}, {20, 0.208f, 1.652f, 1.5f},
+      {21, 0.652f, 2.886f, 0.25f}, {22, 1.0f, 1.499f, 0.0f},    {23, 0.875f, 8.392f, 1.388f},
+      {24, 0.139f, 17.234f, 0.666f}, {25, 0.486f, 7.563f, 0.806f},
+  };
+  harness::Stream stream;
+  ChannelPtr channel = Make();
+  for (const EaxParameters& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "environment " << row.environment);
+    channel->SetChildValue(0, static_cast<float>(row.environment));
+    Apply(*channel, stream.record);
+    ExpectEax(row);
+  }
+  EXPECT_TRUE(recorder.shown.empty());
+}
+
+// Every error code the library may leave, and the text reported for it.
+TEST_F(EaxTest, EveryErrorCodeIsReportedWithItsText) {
+  const std::pair<int, const char*> texts[] = {
+      {1, "Memory error"},      {2, "Open file error"},   {3, "Driver error"},      {4, "Buffer lost"},
+      {5, "Bad handle"},        {6, "Format error"},      {7, "Position error"},    {8, "Not initializated"},
+      {9, "Not started"},       {14, "Already error"},    {16, "not paused"},       {18, "not channel error"},
+      {19, "ILLTYPE"},          {20, "ILLPARM"},          {21, "No 3d support"},    {22, "No eax support"},
+      {23, "Device error"},     {24, "Not playing"},      {25, "Bad frequency"},    {27, "Bad file"},
+      {29, "Not hardware support"}, {31, "Empty"},        {32, "No net error"},     {33, "Create error"},
+      {34, "No fx support"},    {35, "Stream playing"},   {37, "Not avaliable error"}, {38, "Decode error"},
+      {39, "Directsound error"}, {40, "Timeout error"},   {41, "Fileform error"},   {42, "Speaker error"},
+      {-1, "Unknown error"},    {-2, "Unknown error"},    {10, "Unknown error"},    {11, "Unknown error"},
+      {12, "Unknown error"},    {13, "Unknown error"},    {15, "Unknown error"},    {17, "Unknown error"},
+      {26, "Unknown error"},    {28, "Unknown error"},    {30, "Unknown error"},    {36, "Unknown error"},
+      {43, "Unknown error"},    {1000, "Unknown error"},
+  };
+  harness::Stream stream;
+  ChannelPtr channel = Make();
+  channel->SetChildValue(0, 7.0f);
+  for (const auto& [code, text] : texts) {
+    SCOPED_TRACE(::testing::Message() << "code " << code);
+    recorder.shown.clear();
+    bass_probe::FailNextCall(bass_probe::Entry::kSetEaxParameters, code);
+    Apply(*channel, stream.record);
+    EXPECT_EQ((Messages{{0, text}, {1, kFailure}}), recorder.shown);
+  }
+}
+
 TEST_F(EaxTest, FailureShowsTheCurrentErrorTextThenOursInOrder) {
   enum class Setup { kNormal, kUnknownStream, kNoLibrary, kNoEax };
   const struct {
