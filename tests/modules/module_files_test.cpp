@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -43,6 +44,31 @@ std::vector<std::string> Lines(const std::string& command) {
   ::pclose(pipe);
   return lines;
 }
+
+// Each class's stream operation and setters.
+const std::map<std::string, std::vector<const char*>> kOwnMembers = {
+    {"Oru_ReverbStream",
+     {"SetStreamReverv(BassStream*)", "setGain(float)", "setMix(float)", "setTime(float)", "setHFRatio(float)"}},
+    {"Oru_CompressorStream",
+     {"SetStreamCompressor(BassStream*)", "setGain(float)", "setAttack(float)", "setRelease(float)",
+      "setThresold(float)", "setRatio(float)", "setPredelay(float)"}},
+    {"Oru_ChorusStream",
+     {"SetStreamChorus(BassStream*)", "setMix(float)", "setDepth(float)", "setFeedback(float)", "setFrequency(float)",
+      "setWaveform(unsigned long)", "setDelay(float)", "setPhase(unsigned long)"}},
+    {"Oru_FlangerStream",
+     {"SetStreamFlanger(BassStream*)", "setMix(float)", "setDepth(float)", "setFeedback(float)",
+      "setFrequency(float)", "setWaveform(unsigned long)", "setDelay(float)", "setPhase(unsigned long)"}},
+    {"Oru_EchoStream",
+     {"SetStreamEcho(BassStream*)", "SetMix(float)", "SetFeedback(float)", "SetLeftDelay(float)",
+      "SetRigthDelay(float)", "SetPanDelay(float)"}},
+    {"Oru_GargleStream", {"SetStreamGargle(BassStream*)", "setRate(float)", "setWaveShape(float)"}},
+    {"Oru_DistorsionStream",
+     {"SetStreamDistorsion(BassStream*)", "setGain(float)", "setEdge(float)", "setCenterFreq(float)",
+      "setBandwith(float)", "setLowPassCut(float)"}},
+    {"Oru_channelParamEQ",
+     {"SetStreamParamEQ(BassStream*)", "setCenter(float)", "setBandWidth(float)", "setGain(float)"}},
+    {"Oru_EAXStream", {"SetEaxEffect(BassStream*)", "setEffect(float)"}},
+};
 
 class ModuleFile : public ::testing::TestWithParam<Module> {};
 
@@ -85,16 +111,14 @@ TEST_P(ModuleFile, ExportsExactlyTheTwoFunctionsAndTheWholeClass) {
     if (second_space == std::string::npos) continue;
     exported.insert(line.substr(second_space + 1));
   }
-  for (const std::string& name : exported) {
-    const bool allowed = name == "GetType" || name == "InitDLL" || name.rfind(cls + "::", 0) == 0 ||
-                         name == "vtable for " + cls || name == "typeinfo for " + cls ||
-                         name == "typeinfo name for " + cls;
-    EXPECT_TRUE(allowed) << "exports " << name;
-  }
-  const std::vector<std::string> required = {
+  // The two functions, the class's data, the frame's members, then (below) the
+  // plug-in's own, by the names and parameter types the host's users know.
+  std::set<std::string> expected = {
       "GetType",
       "InitDLL",
       "vtable for " + cls,
+      "typeinfo for " + cls,
+      "typeinfo name for " + cls,
       cls + "::" + cls + "()",
       cls + "::" + cls + "(" + cls + " const&)",
       cls + "::operator=(" + cls + " const&)",
@@ -106,12 +130,12 @@ TEST_P(ModuleFile, ExportsExactlyTheTwoFunctionsAndTheWholeClass) {
       cls + "::hasChanged()",
       cls + "::RefreshParms()",
   };
-  for (const std::string& name : required) EXPECT_TRUE(exported.count(name)) << "missing " << name;
-  // The stream operation takes the stream record.
-  const bool has_stream_operation = std::any_of(exported.begin(), exported.end(), [&](const std::string& n) {
-    return n.rfind(cls + "::Set", 0) == 0 && n.find("(BassStream*)") != std::string::npos;
-  });
-  EXPECT_TRUE(has_stream_operation);
+  const auto own = kOwnMembers.find(cls);
+  ASSERT_NE(kOwnMembers.end(), own) << "no list of members for " << cls;
+  for (const char* member : own->second) expected.insert(cls + "::" + member);
+
+  for (const std::string& name : expected) EXPECT_TRUE(exported.count(name)) << "missing " << name;
+  for (const std::string& name : exported) EXPECT_TRUE(expected.count(name)) << "exports " << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Built, ModuleFile, ::testing::ValuesIn(kModules),
