@@ -1,8 +1,9 @@
 // Project files: block structure, refusal of damaged files, replacing files safely.
 #include <gtest/gtest.h>
-
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,21 +134,34 @@ TEST_F(ProjectFileOnDisk, WritesThroughATemporaryAndReadsBack) {
   EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()));
 }
 
-TEST_F(ProjectFileOnDisk, FailedSaveLeavesTheOldFileWhole) {
+TEST_F(ProjectFileOnDisk, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
   const std::string path = (folder_ / "p.vrlx").string();
   { std::ofstream(path) << "old contents"; }
-  // The temporary name is taken by a folder, so the save cannot even begin.
-  std::filesystem::create_directory(path + ".tmp-" + std::to_string(::getpid()));
   KrnFileSaver saver;
   saver.SaveTag("ABCD");
-  saver.SaveBlockSize(0);
+  const std::vector<unsigned char> big(64 * 1024, 0x5A);
+  saver.SaveBlockSize(static_cast<unsigned long>(big.size()));
+  saver.SaveDataToFile(big.data(), static_cast<unsigned long>(big.size()));
+
+  // A file size limit makes the write fail half way, as a full disk would.
+  rlimit before{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+  rlimit limited = before;
+  limited.rlim_cur = 4096;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limited));
   std::string error;
-  EXPECT_FALSE(saver.WriteFile(path, &error));
-  EXPECT_FALSE(error.empty());
+  const bool saved = saver.WriteFile(path, &error);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_FALSE(saved);
+  EXPECT_NE(std::string::npos, error.find("p.vrlx")) << error;
   std::ifstream in(path);
   std::string contents;
   std::getline(in, contents);
   EXPECT_EQ("old contents", contents);
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()));
 }
 
 TEST_F(ProjectFileOnDisk, MissingFileIsAnErrorNamingIt) {

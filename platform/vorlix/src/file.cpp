@@ -1,6 +1,7 @@
 // Project file saver and loader.
 #include "vorlix/file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,17 +92,31 @@ bool KrnFileSaver::WriteFile(const std::string& path, std::string* error) const 
     if (error) *error = "the project data is incomplete; nothing was written";
     return false;
   }
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) {
-    if (error) *error = "cannot create " + temporary + ": " + std::strerror(errno);
+  // A fresh name that no one else can have planted (a link there would be followed),
+  // given the permissions a plain new file would get.
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    if (error) *error = "cannot create a file beside " + path + ": " + std::strerror(errno);
     return false;
   }
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  const bool closed = std::fclose(out) == 0;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  bool written = true;
+  for (std::size_t at = 0; at < file.size() && written;) {
+    const ssize_t n = ::write(fd, file.data() + at, file.size() - at);
+    if (n > 0) {
+      at += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      written = false;
+    }
+  }
+  const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
-    std::remove(temporary.c_str());
-    if (error) *error = "cannot write " + temporary;
+    const int e = errno;
+    ::unlink(temporary.c_str());
+    if (error) *error = "cannot write " + path + ": " + std::strerror(e);
     return false;
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
