@@ -1,12 +1,15 @@
 // Effects on streams: handles, order, range checks against the documented ranges.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -154,19 +157,53 @@ TEST_F(AudioLibrary, ParametersOutsideTheDocumentedRangesAreRefusedAndKeepTheOld
   }
 }
 
+// The documented default of every field, in record order.
+struct Defaults {
+  DWORD type;
+  std::vector<std::pair<const char*, double>> fields;
+};
+const Defaults kDefaults[] = {
+    {0, {{"mix", 50}, {"depth", 10}, {"feedback", 25}, {"frequency", 1.1}, {"waveform", 1}, {"delay", 16}, {"phase", 3}}},
+    {1, {{"gain", 0}, {"attack", 10}, {"release", 200}, {"threshold", -20}, {"ratio", 3}, {"pre-delay", 4}}},
+    {2, {{"gain", -18}, {"edge", 15}, {"centre", 2400}, {"bandwidth", 2400}, {"low-pass", 8000}}},
+    {3, {{"mix", 50}, {"feedback", 50}, {"left delay", 500}, {"right delay", 500}, {"pan delay", 0}}},
+    {4, {{"mix", 50}, {"depth", 100}, {"feedback", -50}, {"frequency", 0.25}, {"waveform", 1}, {"delay", 2}, {"phase", 2}}},
+    {5, {{"rate", 20}, {"shape", 0}}},
+    {7, {{"centre", 8000}, {"bandwidth", 12}, {"gain", 0}}},
+    {8, {{"input gain", 0}, {"mix", 0}, {"time", 1000}, {"high-frequency ratio", 0.001}}},
+};
+
+bool IsIntegerField(DWORD type, std::size_t field) {
+  for (const Range& r : kRanges)
+    if (r.type == type && static_cast<std::size_t>(r.field) == field) return r.integer;
+  ADD_FAILURE() << "no range for type " << type << " field " << field;
+  return false;
+}
+
 TEST_F(AudioLibrary, NewEffectsStartWithTheirDocumentedDefaults) {
   harness::Stream stream;
-  const auto reverb = [&] {
-    BASS_ChannelSetFX(stream.handle(), BASS_FX_DX8_REVERB, 0);
-    return stream.Effects().back().As<BASS_DX8_REVERB>();
-  }();
-  EXPECT_EQ(0.0f, reverb.fInGain);
-  EXPECT_EQ(1000.0f, reverb.fReverbTime);
-  EXPECT_EQ(0.001f, reverb.fHighFreqRTRatio);
-  BASS_ChannelSetFX(stream.handle(), BASS_FX_DX8_CHORUS, 0);
-  const auto chorus = stream.Effects().back().As<BASS_DX8_CHORUS>();
-  EXPECT_EQ(16.0f, chorus.fDelay);
-  EXPECT_EQ(BASS_DX8_PHASE_90, chorus.lPhase);
+  for (const Defaults& d : kDefaults) {
+    SCOPED_TRACE(::testing::Message() << "type " << d.type);
+    const HFX fx = BASS_ChannelSetFX(stream.handle(), d.type, 0);
+    ASSERT_NE(0u, fx);
+    ASSERT_EQ(4 * d.fields.size(), bass_probe::RecordSize(d.type)) << "every field has its default here";
+    std::array<unsigned char, 28> record{};
+    ASSERT_TRUE(BASS_FXGetParameters(fx, record.data()));
+    EXPECT_EQ(record, stream.Effects().back().params) << "what the caller reads is what the library holds";
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+      const auto& [name, expected] = d.fields[i];
+      if (IsIntegerField(d.type, i)) {
+        std::uint32_t v;
+        std::memcpy(&v, record.data() + 4 * i, 4);
+        EXPECT_EQ(static_cast<std::uint32_t>(expected), v) << name;
+      } else {
+        float v;
+        std::memcpy(&v, record.data() + 4 * i, 4);
+        EXPECT_EQ(static_cast<float>(expected), v) << name;
+      }
+    }
+    BASS_ChannelRemoveFX(stream.handle(), fx);
+  }
 }
 
 }  // namespace

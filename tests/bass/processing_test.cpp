@@ -12,11 +12,11 @@ namespace {
 
 constexpr DWORD kRate = 8000;
 
-// A mono stream holding one impulse followed by silence.
-HSTREAM Impulse(std::size_t frames) {
-  std::vector<float> samples(frames, 0.0f);
-  samples[0] = 1.0f;
-  return BASS_StreamCreateMemory(samples.data(), static_cast<DWORD>(frames), kRate, 1);
+// A stream holding one impulse on every channel, followed by silence.
+HSTREAM Impulse(std::size_t frames, DWORD chans = 1) {
+  std::vector<float> samples(frames * chans, 0.0f);
+  std::fill_n(samples.begin(), chans, 1.0f);
+  return BASS_StreamCreateMemory(samples.data(), static_cast<DWORD>(frames), kRate, chans);
 }
 
 std::vector<float> Pull(HSTREAM stream, std::size_t frames, std::size_t block = 256) {
@@ -76,16 +76,23 @@ TEST_F(Processing, EaxMixFeedsTheEnvironment) {
   BASS_StreamFree(wet);
 }
 
-TEST_F(Processing, PullingABlockAllocatesNothing) {
-  const HSTREAM stream = Impulse(4096);
-  for (DWORD type : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u}) BASS_ChannelSetFX(stream, type, 0);
+class PullingABlock : public Processing, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(PullingABlock, AllocatesNothing) {
+  const DWORD chans = GetParam();
+  const HSTREAM stream = Impulse(4096, chans);
+  ASSERT_NE(0u, stream);
+  for (DWORD type : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u}) ASSERT_NE(0u, BASS_ChannelSetFX(stream, type, 0));
   BASS_ChannelSetEAXMix(stream, 0.5f);
-  std::vector<float> block(2048);
+  std::vector<float> block(2048 * chans);
   BASS_ChannelGetData(stream, block.data(), 64);
   const std::size_t before = alloc_hooks::Allocations();
   EXPECT_EQ(2048u, BASS_ChannelGetData(stream, block.data(), 2048));
   EXPECT_EQ(before, alloc_hooks::Allocations());
   BASS_StreamFree(stream);
 }
+
+INSTANTIATE_TEST_SUITE_P(Channels, PullingABlock, ::testing::Values(1u, 2u),
+                         [](const auto& test) { return test.param == 1 ? "Mono" : "Stereo"; });
 
 }  // namespace

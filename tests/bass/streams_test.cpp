@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +25,15 @@ class Streams : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string WriteWav(const char* name, int rate, int channels, const std::vector<float>& samples) {
+    return Write(name, SF_FORMAT_WAV | SF_FORMAT_FLOAT, rate, channels, samples);
+  }
+
+  std::string Write(const char* name, int format, int rate, int channels, const std::vector<float>& samples) {
     const std::string path = (folder_ / name).string();
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     EXPECT_NE(nullptr, file);
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
@@ -71,6 +76,49 @@ TEST_F(Streams, FileStreamDecodesTheWholeFile) {
   EXPECT_EQ(1000u, BASS_ChannelGetData(stream, out.data(), 1000));
   EXPECT_EQ(samples, out);
   BASS_StreamFree(stream);
+}
+
+// FLAC, because libsndfile takes its header's length on trust (a WAV's data size is
+// checked against the file's). The 36-bit count of frames sits in the low bits of the
+// eight bytes at offset 18: past "fLaC", the block header and the block and frame sizes.
+void SetFlacFrameCount(const std::string& path, std::uint64_t frames) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  unsigned char field[8];
+  file.seekg(18);
+  file.read(reinterpret_cast<char*>(field), sizeof field);
+  field[3] = static_cast<unsigned char>((field[3] & 0xF0) | ((frames >> 32) & 0x0F));
+  for (int i = 0; i < 4; ++i) field[4 + i] = static_cast<unsigned char>(frames >> (24 - 8 * i));
+  file.seekp(18);
+  file.write(reinterpret_cast<const char*>(field), sizeof field);
+  ASSERT_TRUE(file.good()) << path;
+}
+
+TEST_F(Streams, FileStreamHoldsTheFramesPresentWhateverTheHeaderClaims) {
+  constexpr std::size_t kFrames = 1000;
+  std::vector<float> samples(2 * kFrames);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i % 200) / 256.0f - 0.25f;
+  const struct {
+    const char* what;
+    std::uint64_t claimed;
+  } cases[] = {
+      {"the largest count the header can state", (std::uint64_t{1} << 36) - 1},
+      {"an unknown length", 0},
+      {"one more than present", kFrames + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("claims.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, samples);
+    SetFlacFrameCount(path, c.claimed);
+    const HSTREAM stream = BASS_StreamCreateFile(path.c_str());
+    ASSERT_NE(0u, stream) << "error " << BASS_ErrorGetCode();
+    BASS_CHANNELINFO info{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(stream, &info));
+    EXPECT_EQ(kFrames, info.frames);
+    std::vector<float> out(2 * (kFrames + 1));
+    EXPECT_EQ(kFrames, BASS_ChannelGetData(stream, out.data(), kFrames + 1));
+    for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_NEAR(samples[i], out[i], 1e-4f) << "sample " << i;
+    BASS_StreamFree(stream);
+  }
 }
 
 TEST_F(Streams, UnusableSourcesAreRefusedWithTheirCodes) {

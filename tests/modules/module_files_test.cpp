@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -90,10 +89,14 @@ TEST_P(ModuleFile, IsNamedAfterItsTypeGuid) {
 TEST_P(ModuleFile, NeedsTheHostAndAudioLibrariesAndNoOtherModule) {
   const Module& m = GetParam();
   std::set<std::string> needed;
-  const std::regex entry(R"(\(NEEDED\).*\[(.*)\])");
+  // " 0x... (NEEDED)   Shared library: [libbass.so]"
   for (const std::string& line : Lines("readelf -d '" + std::string(m.path) + "'")) {
-    std::smatch match;
-    if (std::regex_search(line, match, entry)) needed.insert(match[1]);
+    const std::size_t tag = line.find("(NEEDED)");
+    if (tag == std::string::npos) continue;
+    const std::size_t open = line.rfind('[');
+    const std::size_t close = line.rfind(']');
+    if (open == std::string::npos || open < tag || close == std::string::npos || close < open) continue;
+    needed.insert(line.substr(open + 1, close - open - 1));
   }
   EXPECT_TRUE(needed.count("libVorlix.so"));
   EXPECT_TRUE(needed.count("libbass.so"));
