@@ -55,6 +55,9 @@ TEST_F(Streams, MemoryStreamYieldsItsFramesThenEnds) {
   EXPECT_EQ(3u, info.frames);
 
   std::vector<float> block(4);
+  EXPECT_EQ(0u, BASS_ChannelGetData(stream, nullptr, 0));  // asks for nothing: no buffer needed
+  EXPECT_EQ(static_cast<DWORD>(-1), BASS_ChannelGetData(stream, nullptr, 1));
+  EXPECT_EQ(BASS_ERROR_ILLPARAM, BASS_ErrorGetCode());
   EXPECT_EQ(2u, BASS_ChannelGetData(stream, block.data(), 2));
   EXPECT_EQ(-0.2f, block[3]);
   EXPECT_EQ(1u, BASS_ChannelGetData(stream, block.data(), 2));

@@ -241,6 +241,7 @@ DWORD BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames) {
   Stream* stream = FindStream(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, static_cast<DWORD>(-1));
   if (!buffer && frames > 0) return Fail(BASS_ERROR_ILLPARAM, static_cast<DWORD>(-1));
+  if (frames == 0) return Ok(0u);  // the buffer may be null: nothing to copy into
   std::size_t count = frames;
   if (stream->has_source) {
     const std::size_t total = stream->source.size() / stream->chans;
