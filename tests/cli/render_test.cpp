@@ -76,6 +76,15 @@ TEST_P(AtTest, ChangeReinstallsTheEffectAtItsTime) {
 
 INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25", false}, AtCase{"0.5", true}));
 
+TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
+  FxOk({"render", "in.wav", "plain.wav", "--fx", "reverb"});
+  FxOk({"render", "in.wav", "apart.wav", "--fx", "reverb", "--at", "0.2", "reverb:mix=-3"});
+  FxOk({"render", "in.wav", "inline.wav", "--fx", "reverb", "--at=0.2", "reverb:mix=-3"});
+  EXPECT_EQ(ReadBytes(Path("inline.wav")), ReadBytes(Path("apart.wav")));
+  EXPECT_NE(ReadBytes(Path("apart.wav")), ReadBytes(Path("plain.wav")));
+}
+
 struct FormatCase {
   const char* out;
   const char* format;  // --format, or null
