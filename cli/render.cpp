@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -82,9 +83,16 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
   pending.reserve(changes.size());
   for (const TimedChange& change : changes) {
     const double frame = change.seconds * static_cast<double>(info.freq);
-    if (!(frame >= 0.0 && frame <= static_cast<double>(total)))
-      UsageFail("a change at " + FormatValue(static_cast<float>(change.seconds)) + " s lies outside the input (" +
-                FormatValue(static_cast<float>(static_cast<double>(total) / info.freq)) + " s long)");
+    // The loop applies a change before the block at its frame, so a change must fall
+    // on a frame before the end (after rounding) or it would never be heard.
+    const bool inside = frame >= 0.0 && frame < static_cast<double>(total) &&
+                        static_cast<std::uint64_t>(std::llround(frame)) < total;
+    if (!inside) {
+      char length[32];
+      std::snprintf(length, sizeof(length), "%.6g", static_cast<double>(total) / info.freq);
+      UsageFail("a change at " + FormatDouble(change.seconds) + " s lies outside the input (" + length +
+                " s long; a change must come before its last frame)");
+    }
     pending.push_back({static_cast<std::uint64_t>(std::llround(frame)), change.effect, change.child, change.value});
   }
   std::stable_sort(pending.begin(), pending.end(),

@@ -60,6 +60,13 @@ std::string FormatValue(float value) {
   return std::string(buffer, ptr);
 }
 
+std::string FormatDouble(double value) {
+  char buffer[32];
+  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  if (ec != std::errc()) return "?";
+  return std::string(buffer, ptr);
+}
+
 std::string FormatDb(double linear) {
   if (!(linear > 0.0)) return "-inf";
   char buffer[32];

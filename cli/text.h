@@ -19,6 +19,8 @@ std::optional<int> ParseIndex(std::string_view text);
 
 // The shortest text that reads back as the same float ("0.25", "1000", "-18").
 std::string FormatValue(float value);
+// The shortest text that reads back as the same double ("1.99999", "1e+300").
+std::string FormatDouble(double value);
 // A level in dBFS with one decimal, "-inf" for silence.
 std::string FormatDb(double linear);
 

@@ -90,6 +90,10 @@ const BadCase kCases[] = {
     {"OutputFolderMissing", {"render", kIn, "no/out.wav", "--fx", "reverb"}, 1, "cannot create no/out.wav"},
     {"ChangeNotANumber", {"render", kIn, kOut, "--fx", "reverb", "--at", "soon", "reverb:mix=-3"}, 2, "--at soon: the time is not a number"},
     {"ChangeAfterTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at", "5", "reverb:mix=-3"}, 2, "a change at 5 s lies outside the input"},
+    // The input is 2400 frames: 0.29995 s rounds to frame 2400, which is never reached.
+    {"ChangeRoundedToTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at", "0.29995", "reverb:mix=-3"}, 2, "a change at 0.29995 s lies outside the input (0.3 s long"},
+    {"ChangeAtTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at=0.3", "reverb:mix=-3"}, 2, "a change at 0.3 s lies outside the input"},
+    {"ChangeBeyondAFloat", {"render", kIn, kOut, "--fx", "reverb", "--at", "1e300", "reverb:mix=-3"}, 2, "a change at 1e+300 s lies outside the input"},
     {"ChangeOfEffectNotInChain", {"render", kIn, kOut, "--fx", "reverb", "--at", "0.1", "gargle:rate=3"}, 2, "'gargle' is not in the chain"},
     {"ProjectAndEffects", {"render", kIn, kOut, "--fx", "reverb", "--project", "bad.vrlx"}, 2, "either --fx effects or a --project", Garbage},
     {"ProjectMissing", {"render", kIn, kOut, "--project", "none.vrlx"}, 1, "cannot read project: cannot open none.vrlx"},
