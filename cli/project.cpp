@@ -1,10 +1,15 @@
 #include "project.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "error.h"
+#include "staged_file.h"
 #include "vorlix/file.h"
 #include "vorlix/guid.h"
 
@@ -73,10 +78,22 @@ KrnFileSaver PrepareProject(Project& project) {
   return saver;
 }
 
+void WriteProject(StagedFile& file, const KrnFileSaver& saver) {
+  const std::vector<unsigned char> bytes = saver.FileBytes();
+  if (saver.Failed() || bytes.empty()) file.Fail("the project data is incomplete");
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(file.Fd(), bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) file.Fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+    done += static_cast<std::size_t>(wrote);
+  }
+  file.Close();
+}
+
 void WriteProject(const std::string& path, const KrnFileSaver& saver) {
-  std::string error;
-  if (saver.Failed() || !saver.WriteFile(path, &error))
-    Fail("cannot write project " + path + (error.empty() ? "" : ": " + error));
+  StagedFile file(path, "project " + path);
+  WriteProject(file, saver);
+  PutInPlace({&file});
 }
 
 Project LoadProject(const std::string& path, const PluginFolder& plugins) {

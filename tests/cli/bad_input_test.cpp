@@ -52,6 +52,11 @@ void GuidOfNoModule(const fs::path& dir) {
   ReplaceGuid(bytes, "00000000-0000-0000-0000-000000000000");
   WriteBytes(dir / "bad.vrlx", bytes);
 }
+void OutputFolder(const fs::path& dir) { fs::create_directory(dir / "outdir.wav"); }
+void OutputFolderAndProject(const fs::path& dir) {
+  OutputFolder(dir);
+  WriteBytes(dir / "p.vrlx", {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+}
 void NotAudio(const fs::path& dir) { WriteBytes(dir / "text.wav", {'R', 'I', 'F', 'F', 'x', 'y'}); }
 
 struct BadCase {
@@ -88,6 +93,11 @@ const BadCase kCases[] = {
     {"FloatFlac", {"render", kIn, "out.flac", "--fx", "reverb", "--format", "f32"}, 2, "FLAC cannot hold 32-bit float"},
     {"UnknownSampleFormat", {"render", kIn, kOut, "--fx", "reverb", "--format", "u8"}, 2, "unknown sample format 'u8'"},
     {"OutputFolderMissing", {"render", kIn, "no/out.wav", "--fx", "reverb"}, 1, "cannot create no/out.wav"},
+    {"SaveFolderMissing", {"render", kIn, kOut, "--fx", "echo", "--save", "nodir/p.vrlx"}, 1, "cannot create project nodir/p.vrlx"},
+    // The audio cannot be put in place, so the project, put in place first, is taken back.
+    {"OutputIsAFolderWithSave", {"render", kIn, "outdir.wav", "--fx", "echo", "--save", "p.vrlx"}, 1, "cannot write outdir.wav: Is a directory", OutputFolder},
+    {"OutputIsAFolderWithSaveOverAProject", {"render", kIn, "outdir.wav", "--fx", "echo", "--save", "p.vrlx"}, 1, "cannot write outdir.wav: Is a directory", OutputFolderAndProject},
+    {"SaveOverTheOutput", {"render", kIn, kOut, "--fx", "echo", "--save", "./" + kOut}, 2, "name the same file"},
     {"ChangeNotANumber", {"render", kIn, kOut, "--fx", "reverb", "--at", "soon", "reverb:mix=-3"}, 2, "--at soon: the time is not a number"},
     {"ChangeAfterTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at", "5", "reverb:mix=-3"}, 2, "a change at 5 s lies outside the input"},
     // The input is 2400 frames: 0.29995 s rounds to frame 2400, which is never reached.
