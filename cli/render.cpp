@@ -65,6 +65,16 @@ HSTREAM OpenInput(const std::string& path) {
   return stream;
 }
 
+void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain) {
+  for (const Refusal& refusal : audio.refused) {
+    const double seconds = audio.rate ? static_cast<double>(refusal.frame) / audio.rate : 0.0;
+    std::fprintf(stderr,
+                 "vorlix-fx: warning: the audio library refused the parameters of %s at %.6g s, so it plays "
+                 "with the library's default parameters\n",
+                 chain[refusal.effect].Name().c_str(), seconds);
+  }
+}
+
 std::uint64_t StreamFrames(HSTREAM stream) {
   BASS_CHANNELINFO info{};
   if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
@@ -107,10 +117,15 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     Fail("not enough memory to render the input");
   }
   std::vector<unsigned char> touched(chain.Size(), 0);
+  // At most one per effect at the start and one per change: the loop never grows it.
+  audio.refused.reserve(chain.Size() + pending.size());
 
   BassStream record{};
   record.handle = stream;
-  chain.Start(record);
+  // Every plug-in starts with its change flag up, so its first stream operation
+  // installs the effect with the children's values.
+  for (std::size_t i = 0; i < chain.Size(); ++i)
+    if (chain[i].StreamOperation(record)) audio.refused.push_back({0, i});
 
   // From here to the end of the loop: no allocation, no lock, no output.
   std::uint64_t position = 0;
@@ -127,7 +142,7 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     if (changed) {
       for (std::size_t i = 0; i < chain.Size(); ++i) {
         if (!touched[i]) continue;
-        chain[i].StreamOperation(record);
+        if (chain[i].StreamOperation(record)) audio.refused.push_back({position, i});
         touched[i] = 0;
       }
     }

@@ -74,8 +74,8 @@ int RunRender(Args& args) {
   if (!save.empty()) saved = PrepareProject(project);
   // The bar runs over rendering and then writing: twice the frames.
   const std::uint64_t frames = StreamFrames(stream.get());
-  Progress progress(Progress::Wanted(quiet), 2 * frames, "rendering " + in);
-  const RenderedAudio audio = Render(stream.get(), project.chain, project.changes, &progress);
+  std::optional<Progress> progress(std::in_place, Progress::Wanted(quiet), 2 * frames, "rendering " + in);
+  const RenderedAudio audio = Render(stream.get(), project.chain, project.changes, &*progress);
   // Both files are written in full before either is put in place, so a failure
   // leaves neither behind. The project goes first: the audio's rename (OUT may be a
   // folder) is the likelier to fail, and the project is then taken back.
@@ -85,9 +85,11 @@ int RunRender(Args& args) {
     WriteProject(*project_file, *saved);
   }
   StagedFile audio_file(out, out);
-  WriteAudio(audio_file, output, audio, &progress, frames);
+  WriteAudio(audio_file, output, audio, &*progress, frames);
   if (project_file) PutInPlace({&*project_file, &audio_file});
   else PutInPlace({&audio_file});
+  progress.reset();  // the bar's line ends before the warnings
+  WarnOfRefusals(audio, project.chain);
   return 0;
 }
 
