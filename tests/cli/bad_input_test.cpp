@@ -31,6 +31,12 @@ void ReplaceGuid(std::vector<unsigned char>& bytes, const std::string& with) {
   std::copy(with.begin(), with.end(), at);
 }
 
+void ProjectFolder(const fs::path& dir) { fs::create_directory(dir / "dir.vrlx"); }
+void HugeSparseProject(const fs::path& dir) {
+  WriteBytes(dir / "big.vrlx", {'V', 'R', 'L', 'X', 1, 0, 0, 0});
+  fs::resize_file(dir / "big.vrlx", std::uintmax_t{1} << 30);
+}
+
 void Garbage(const fs::path& dir) { WriteBytes(dir / "bad.vrlx", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'j'}); }
 void CutInsideABlock(const fs::path& dir) {
   std::vector<unsigned char> bytes = GoodProject(dir);
@@ -112,6 +118,9 @@ const BadCase kCases[] = {
     {"ProjectCutAtABlock", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "truncated: 1 changes announced, 0 found", CutTheLastBlock},
     {"ProjectPathForGuid", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1 has a malformed type GUID", PathInsteadOfGuid},
     {"ProjectGuidOfNoModule", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1: cannot load", GuidOfNoModule},
+    {"ProjectIsAFolder", {"render", kIn, kOut, "--project", "dir.vrlx"}, 1, "cannot read project: dir.vrlx is a directory", ProjectFolder},
+    {"ProjectIsADevice", {"render", kIn, kOut, "--project", "/dev/zero"}, 1, "cannot read project: /dev/zero is not a regular file"},
+    {"ProjectTooLarge", {"render", kIn, kOut, "--project", "big.vrlx"}, 1, "cannot read project: big.vrlx is 1073741824 bytes", HugeSparseProject},
 };
 
 class BadInputTest : public FxTest, public ::testing::WithParamInterface<BadCase> {};
