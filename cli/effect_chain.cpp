@@ -1,5 +1,6 @@
 #include "effect_chain.h"
 
+#include <cmath>
 #include <limits>
 
 #include "error.h"
@@ -113,6 +114,14 @@ float ChainEffect::ParseValue(int child, std::string_view text) const {
   if (*value > kMax || *value < -kMax)
     UsageFail("'" + std::string(text) + "' is too large (for " + Name() + " \"" + ChildText(child) + "\")");
   return static_cast<float>(*value);
+}
+
+bool ChainEffect::Accepts(int child, double value) const {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (!std::isfinite(value) || value > kMax || value < -kMax) return false;
+  const KnownEffect* known = FindKnownEffect(Name());
+  return !(known && known->environment_names && IsValueChild(child)) ||
+         (value > kFirstEnvironment - 1 && value < kLastEnvironment + 1);
 }
 
 std::vector<std::pair<int, float>> ChainEffect::Resolve(const std::vector<Setting>& settings,

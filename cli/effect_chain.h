@@ -47,6 +47,9 @@ class ChainEffect {
   int ResolveKey(std::string_view key) const;
   // A finite number, or for the EAX environment a preset name. Usage error otherwise.
   float ParseValue(int child, std::string_view text) const;
+  // Whether `value` is one the command line would give `child`: finite, within a
+  // float, and for the EAX environment within -1..25. For values read from a project.
+  bool Accepts(int child, double value) const;
   // Resolves and parses every setting; `context` starts each error message.
   std::vector<std::pair<int, float>> Resolve(const std::vector<Setting>& settings, const std::string& context) const;
 

@@ -31,6 +31,42 @@ void ReplaceGuid(std::vector<unsigned char>& bytes, const std::string& with) {
   std::copy(with.begin(), with.end(), at);
 }
 
+// Overwrites bytes `offset` bytes from the start of the `nth` block tagged `tag`
+// (counting from 1): 0 is its tag, 8 its data.
+void PatchBlock(std::vector<unsigned char>& bytes, const std::string& tag, std::ptrdiff_t offset,
+                const std::vector<unsigned char>& with, int nth = 1) {
+  auto at = bytes.begin();
+  for (int i = 0; i < nth; ++i) {
+    if (i > 0) ++at;
+    at = std::search(at, bytes.end(), tag.begin(), tag.end());
+    ASSERT_NE(at, bytes.end()) << tag;
+  }
+  std::copy(with.begin(), with.end(), at + offset);
+}
+
+void ChildNotANumber(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  PatchBlock(bytes, "KVAL", 12, {0x00, 0x00, 0xC0, 0x7F});  // after the child index: a float NaN
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void ChangeToInfinity(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  PatchBlock(bytes, "VFXT", 24, {0x00, 0x00, 0x80, 0x7F});  // the value: a float +inf
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void ControlBytesInTheChangeTag(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  PatchBlock(bytes, "VFXT", 0, {0x1B, '[', '2', 'J'});  // "clear the screen"
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void DamagedSecondEffectTag(const fs::path& dir) {
+  const Result r = RunFx({"save", "two.vrlx", "--fx", "reverb", "--fx", "echo"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<unsigned char> bytes = ReadBytes(dir / "two.vrlx");
+  fs::remove(dir / "two.vrlx");
+  PatchBlock(bytes, "VFXE", 3, {0x01}, 2);
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
 void ProjectFolder(const fs::path& dir) { fs::create_directory(dir / "dir.vrlx"); }
 void HugeSparseProject(const fs::path& dir) {
   WriteBytes(dir / "big.vrlx", {'V', 'R', 'L', 'X', 1, 0, 0, 0});
@@ -118,6 +154,10 @@ const BadCase kCases[] = {
     {"ProjectCutAtABlock", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "truncated: 1 changes announced, 0 found", CutTheLastBlock},
     {"ProjectPathForGuid", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1 has a malformed type GUID", PathInsteadOfGuid},
     {"ProjectGuidOfNoModule", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1: cannot load", GuidOfNoModule},
+    {"ProjectChildNotANumber", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1: ReverbStream child 0 \"Gain (-96/0)Db\" has the corrupt value nan", ChildNotANumber},
+    {"ProjectChangeToInfinity", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "change 1 has the corrupt value inf", ChangeToInfinity},
+    {"ProjectControlBytesInATag", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "change 1: unexpected block '\\x1b[2J'", ControlBytesInTheChangeTag},
+    {"ProjectDamagedEffectTag", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 2: expected its type, found 'VFX\\x01'", DamagedSecondEffectTag},
     {"ProjectIsAFolder", {"render", kIn, kOut, "--project", "dir.vrlx"}, 1, "cannot read project: dir.vrlx is a directory", ProjectFolder},
     {"ProjectIsADevice", {"render", kIn, kOut, "--project", "/dev/zero"}, 1, "cannot read project: /dev/zero is not a regular file"},
     {"ProjectTooLarge", {"render", kIn, kOut, "--project", "big.vrlx"}, 1, "cannot read project: big.vrlx is 1073741824 bytes", HugeSparseProject},
@@ -137,6 +177,8 @@ TEST_P(BadInputTest, NamesTheProblemAndWritesNothing) {
   EXPECT_EQ(r.err.find("vorlix-fx: "), 0u) << r.err;
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](unsigned char b) { return (b < 0x20 && b != '\n') || b == 0x7F; }), 0)
+      << "a control byte reaches the terminal";
   EXPECT_EQ(r.out, "");
 
   const auto after = Snapshot(dir_);
