@@ -58,7 +58,7 @@ class ChainEffect {
 
   // Calls the plug-in's stream operation. True when the audio library refused the
   // parameters the plug-in installed: the DirectX 8 plug-ins keep quiet about that by
-  // design, so the host asks the library. Allocates nothing.
+  // design, so the host asks the library; the asking allocates nothing.
   bool StreamOperation(BassStream& stream);
 
  private:

@@ -101,7 +101,7 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
       char length[32];
       std::snprintf(length, sizeof(length), "%.6g", static_cast<double>(total) / info.freq);
       UsageFail("a change at " + FormatDouble(change.seconds) + " s lies outside the input (" + length +
-                " s long; a change must come before its last frame)");
+                " s long; a change must come before its end)");
     }
     pending.push_back({static_cast<std::uint64_t>(std::llround(frame)), change.effect, change.child, change.value});
   }
