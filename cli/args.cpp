@@ -30,7 +30,12 @@ bool Args::Next() {
 }
 
 std::string Args::Value() {
-  if (has_inline_) return current_;
+  if (has_inline_) {
+    // Only an option's first value can be inline; `--at=SECONDS CHANGE` takes its
+    // second from the next argument.
+    has_inline_ = false;
+    return current_;
+  }
   if (next_ >= args_.size()) UsageFail(command_ + ": " + option_ + " needs a value");
   return args_[next_++];
 }

@@ -19,7 +19,8 @@ class Args {
   bool IsOption() const { return !option_.empty(); }
   const std::string& Positional() const { return current_; }
 
-  // The option's value (inline after '=' or the next argument); usage error if none.
+  // The option's next value: the inline one after '=' the first time, then the next
+  // argument; usage error if none.
   std::string Value();
   // For an option that takes no value; usage error if one was given inline.
   void NoValue();

@@ -1,60 +1,19 @@
 #include "audio_file.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "error.h"
 #include "progress.h"
+#include "staged_file.h"
 #include "text.h"
 
 namespace cli {
 namespace {
-
-// The temporary file being written, removed if the program is interrupted.
-char g_temporary[4096];
-volatile std::sig_atomic_t g_have_temporary = 0;
-
-extern "C" void RemoveTemporaryAndDie(int signal_number) {
-  if (g_have_temporary) ::unlink(g_temporary);
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-class TemporaryGuard {
- public:
-  explicit TemporaryGuard(const std::string& path) {
-    if (path.size() >= sizeof(g_temporary)) return;  // too long to keep: not removed on a signal
-    std::memcpy(g_temporary, path.c_str(), path.size() + 1);
-    g_have_temporary = 1;
-    previous_int_ = std::signal(SIGINT, RemoveTemporaryAndDie);
-    previous_term_ = std::signal(SIGTERM, RemoveTemporaryAndDie);
-    armed_ = true;
-  }
-  ~TemporaryGuard() {
-    if (!armed_) return;
-    std::signal(SIGINT, previous_int_);
-    std::signal(SIGTERM, previous_term_);
-    g_have_temporary = 0;
-  }
-  TemporaryGuard(const TemporaryGuard&) = delete;
-  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
-
- private:
-  bool armed_ = false;
-  void (*previous_int_)(int) = SIG_DFL;
-  void (*previous_term_)(int) = SIG_DFL;
-};
 
 std::string Extension(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
@@ -100,8 +59,8 @@ OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample) {
   }
 }
 
-void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio,
-                Progress* progress, std::uint64_t progress_offset) {
+void WriteAudio(StagedFile& file, const OutputFormat& format, const RenderedAudio& audio, Progress* progress,
+                std::uint64_t progress_offset) {
   if (audio.rate > static_cast<std::uint32_t>(INT32_MAX) || audio.channels > 2) Fail("cannot write this audio format");
   SF_INFO info{};
   info.samplerate = static_cast<int>(audio.rate);
@@ -109,42 +68,31 @@ void WriteAudio(const std::string& path, const OutputFormat& format, const Rende
   info.format = format.sndfile_format;
   if (!sf_format_check(&info)) Fail(format.description + " cannot hold this audio");
 
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) Fail("cannot create " + path + ": " + std::strerror(errno));
-  TemporaryGuard guard(temporary);
-  auto fail = [&](const std::string& why) {
-    ::unlink(temporary.c_str());
-    Fail(why);
-  };
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-
-  SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-  if (!file) {
-    ::close(fd);
-    fail("cannot write " + path + ": " + sf_strerror(nullptr));
-  }
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // libsndfile closes the descriptor with the file.
+  SNDFILE* sound = sf_open_fd(file.TakeFd(), SFM_WRITE, &info, SF_TRUE);
+  if (!sound) file.Fail(sf_strerror(nullptr));
+  sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   // The PEAK chunk of float files carries the time of writing; without it the same
   // audio always gives the same file.
-  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  sf_command(sound, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   std::string why;
   constexpr std::uint64_t kChunk = 65536;
   for (std::uint64_t at = 0, frames = audio.Frames(); at < frames && why.empty();) {
     const std::uint64_t count = std::min(kChunk, frames - at);
     const float* data = audio.samples.data() + at * audio.channels;
-    if (sf_writef_float(file, data, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) why = sf_strerror(file);
+    if (sf_writef_float(sound, data, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) why = sf_strerror(sound);
     at += count;
     if (progress) progress->Update(progress_offset + at);
   }
-  if (sf_close(file) != 0 && why.empty()) why = "closing failed";
-  if (!why.empty()) fail("cannot write " + path + ": " + why);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    fail("cannot write " + path + ": " + std::strerror(e));
-  }
+  if (sf_close(sound) != 0 && why.empty()) why = "closing failed";
+  if (!why.empty()) file.Fail(why);
+}
+
+void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio,
+                Progress* progress, std::uint64_t progress_offset) {
+  StagedFile file(path, path);
+  WriteAudio(file, format, audio, progress, progress_offset);
+  PutInPlace({&file});
 }
 
 Levels MeasureLevels(const RenderedAudio& audio) {

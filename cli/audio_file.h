@@ -27,9 +27,14 @@ OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample);
 
 class Progress;
 
-// Writes `audio` to `path` through a temporary file and a rename; on any failure the
-// temporary file is removed and `path` is left as it was. `progress` (may be null)
-// learns `progress_offset` plus the frames written.
+class StagedFile;
+
+// Writes `audio` into the staged `file`, which is put in place later. `progress`
+// (may be null) learns `progress_offset` plus the frames written.
+void WriteAudio(StagedFile& file, const OutputFormat& format, const RenderedAudio& audio,
+                Progress* progress = nullptr, std::uint64_t progress_offset = 0);
+// Writes `audio` to `path` through a temporary file and a rename; on any failure
+// `path` is left as it was.
 void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio,
                 Progress* progress = nullptr, std::uint64_t progress_offset = 0);
 

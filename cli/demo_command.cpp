@@ -143,10 +143,14 @@ int RunDemo(Args& args) {
     StreamHandle stream(BASS_StreamCreateMemory(dry.samples.data(), static_cast<DWORD>(dry.Frames()), dry.rate, dry.channels));
     if (!stream.get()) Fail("the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
     const std::string file = file_in(demo.effect);
-    Progress progress(Progress::Wanted(quiet), 2 * dry.Frames(), demo.effect);
     BassStream record{};
-    const RenderedAudio wet = Render(stream.get(), chain, {}, &progress, &record);
-    WriteAudio(file, output, wet, &progress, dry.Frames());
+    RenderedAudio wet;
+    {
+      Progress progress(Progress::Wanted(quiet), 2 * dry.Frames(), demo.effect);
+      wet = Render(stream.get(), chain, {}, &progress, &record);
+      WriteAudio(file, output, wet, &progress, dry.Frames());
+    }
+    WarnOfRefusals(wet, chain);
     const Levels out = MeasureLevels(wet);
     rows.push_back({demo.effect, demo.settings, FormatDb(in.peak), FormatDb(out.peak), FormatDb(in.rms),
                     FormatDb(out.rms), file, DescribeStream(stream.get(), record)});

@@ -1,5 +1,6 @@
 #include "effect_chain.h"
 
+#include <cmath>
 #include <limits>
 
 #include "error.h"
@@ -38,14 +39,18 @@ EffectRequest ParseEffectRequest(std::string_view text) {
   return request;
 }
 
-ChainEffect::ChainEffect(LoadedModule module) : module_(std::move(module)), channel_(CreateChannel(module_)) {
+ChainEffect::ChainEffect(LoadedModule module) : ChainEffect(std::move(module), nullptr) {
+  channel_ = CreateChannel(module_);
   if (const KnownEffect* known = FindKnownEffect(Name())) {
     for (std::size_t i = 0; i < known->defaults.size(); ++i) Set(static_cast<int>(i), known->defaults[i]);
   }
 }
 
 ChainEffect::ChainEffect(LoadedModule module, ChannelPtr channel)
-    : module_(std::move(module)), channel_(std::move(channel)) {}
+    : module_(std::move(module)), channel_(std::move(channel)) {
+  const KnownEffect* known = FindKnownEffect(Name());
+  reports_own_failures_ = known && known->reports_own_failures;
+}
 
 bool ChainEffect::IsValueChild(int index) const {
   const ChildCreation* record = channel_->DeclaredChild(index);
@@ -111,6 +116,14 @@ float ChainEffect::ParseValue(int child, std::string_view text) const {
   return static_cast<float>(*value);
 }
 
+bool ChainEffect::Accepts(int child, double value) const {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (!std::isfinite(value) || value > kMax || value < -kMax) return false;
+  const KnownEffect* known = FindKnownEffect(Name());
+  return !(known && known->environment_names && IsValueChild(child)) ||
+         (value > kFirstEnvironment - 1 && value < kLastEnvironment + 1);
+}
+
 std::vector<std::pair<int, float>> ChainEffect::Resolve(const std::vector<Setting>& settings,
                                                        const std::string& context) const {
   std::vector<std::pair<int, float>> resolved;
@@ -130,7 +143,14 @@ float ChainEffect::Get(int child) const {
   return value ? static_cast<Krn_ValueChannel*>(value)->GetValue() : 0.0f;
 }
 
-void ChainEffect::StreamOperation(BassStream& stream) { vorlix::CallStreamOperation(channel_.get(), &stream); }
+bool ChainEffect::StreamOperation(BassStream& stream) {
+  // A call that succeeds clears the thread's error code, so a code found afterwards
+  // comes from the stream operation; the DirectX 8 plug-ins set the parameters last.
+  BASS_CHANNELINFO info;
+  BASS_ChannelGetInfo(stream.handle, &info);
+  vorlix::CallStreamOperation(channel_.get(), &stream);
+  return !reports_own_failures_ && BASS_ErrorGetCode() == BASS_ERROR_ILLPARAM;
+}
 
 void EffectChain::Add(ChainEffect effect) {
   for (const ChainEffect& e : effects_)
@@ -145,12 +165,6 @@ std::size_t EffectChain::Find(std::string_view name) const {
   std::string names;
   for (const ChainEffect& e : effects_) names += (names.empty() ? "" : ", ") + ShortName(e.Name());
   UsageFail("'" + std::string(name) + "' is not in the chain (" + (names.empty() ? "empty" : names) + ")");
-}
-
-// Every plug-in starts with its change flag up, so its first stream operation
-// installs the effect with the children's values.
-void EffectChain::Start(BassStream& stream) {
-  for (ChainEffect& effect : effects_) effect.StreamOperation(stream);
 }
 
 }  // namespace cli

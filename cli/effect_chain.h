@@ -47,17 +47,24 @@ class ChainEffect {
   int ResolveKey(std::string_view key) const;
   // A finite number, or for the EAX environment a preset name. Usage error otherwise.
   float ParseValue(int child, std::string_view text) const;
+  // Whether `value` is one the command line would give `child`: finite, within a
+  // float, and for the EAX environment within -1..25. For values read from a project.
+  bool Accepts(int child, double value) const;
   // Resolves and parses every setting; `context` starts each error message.
   std::vector<std::pair<int, float>> Resolve(const std::vector<Setting>& settings, const std::string& context) const;
 
   void Set(int child, float value) { channel_->SetChildValue(child, value); }
   float Get(int child) const;
 
-  void StreamOperation(BassStream& stream);
+  // Calls the plug-in's stream operation. True when the audio library refused the
+  // parameters the plug-in installed: the DirectX 8 plug-ins keep quiet about that by
+  // design, so the host asks the library; the asking allocates nothing.
+  bool StreamOperation(BassStream& stream);
 
  private:
   LoadedModule module_;  // first, so that the channel is deleted before its module unloads
   ChannelPtr channel_;
+  bool reports_own_failures_ = false;
 };
 
 class EffectChain {
@@ -69,9 +76,6 @@ class EffectChain {
   const ChainEffect& operator[](std::size_t i) const { return effects_[i]; }
   // The position of the effect `name` names; usage error when it is not in the chain.
   std::size_t Find(std::string_view name) const;
-
-  // Puts every effect on `stream`, in chain order: the first stream operation of each.
-  void Start(BassStream& stream);
 
  private:
   std::vector<ChainEffect> effects_;

@@ -49,7 +49,8 @@ constexpr const char* kRender = R"(Usage: vorlix-fx render IN OUT (--fx EFFECT[:
 
 Decodes IN, runs it through the chain of effects and writes OUT with IN's sample rate
 and channel count. OUT's extension picks the file format: .wav, .flac, .aiff/.aif or
-.ogg. OUT and PROJECT are written under a temporary name and renamed into place.
+.ogg. OUT and PROJECT are written in full under temporary names, then renamed into
+place together: when either cannot be written, neither is left behind.
 
   --fx EFFECT[:KEY=VALUE,...]
         add an effect to the chain (repeat for more; they run in the order given).

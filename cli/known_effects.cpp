@@ -25,7 +25,7 @@ constexpr KnownEffect kKnown[] = {
     {"GargleStream", "", kGargle},
     {"DistorsionStream", "distortion", kDistortion},
     {"ParamEQStream", "", kParamEq},
-    {"EAXStream", "", kEax, true},
+    {"EAXStream", "", kEax, true, true},
 };
 
 constexpr std::string_view kEnvironments[] = {

@@ -15,6 +15,7 @@ struct KnownEffect {
   std::string_view alias;            // the name shown and accepted for a misspelt channel name, or empty
   std::span<const float> defaults;   // the host's value for each child, by index
   bool environment_names = false;    // child values may be EAX preset names
+  bool reports_own_failures = false; // says in words when the audio library refuses it
 };
 
 // The entry for a module's channel name (exact match), or null for a module this

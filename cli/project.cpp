@@ -1,10 +1,16 @@
 #include "project.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "error.h"
+#include "staged_file.h"
+#include "text.h"
 #include "vorlix/file.h"
 #include "vorlix/guid.h"
 
@@ -14,6 +20,7 @@ namespace {
 constexpr char kHeaderTag[] = "VFXP";
 constexpr char kEffectTag[] = "VFXE";
 constexpr char kChangeTag[] = "VFXT";
+constexpr char kChannelTag[] = "KCHN";  // the host's block that begins every saved channel
 constexpr std::uint32_t kLayoutVersion = 1;
 constexpr unsigned long kHeaderSize = 12;
 constexpr unsigned long kGuidTextSize = 36;
@@ -73,10 +80,22 @@ KrnFileSaver PrepareProject(Project& project) {
   return saver;
 }
 
+void WriteProject(StagedFile& file, const KrnFileSaver& saver) {
+  const std::vector<unsigned char> bytes = saver.FileBytes();
+  if (saver.Failed() || bytes.empty()) file.Fail("the project data is incomplete");
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(file.Fd(), bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) file.Fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+    done += static_cast<std::size_t>(wrote);
+  }
+  file.Close();
+}
+
 void WriteProject(const std::string& path, const KrnFileSaver& saver) {
-  std::string error;
-  if (saver.Failed() || !saver.WriteFile(path, &error))
-    Fail("cannot write project " + path + (error.empty() ? "" : ": " + error));
+  StagedFile file(path, "project " + path);
+  WriteProject(file, saver);
+  PutInPlace({&file});
 }
 
 Project LoadProject(const std::string& path, const PluginFolder& plugins) {
@@ -98,7 +117,8 @@ Project LoadProject(const std::string& path, const PluginFolder& plugins) {
     const std::string which = "effect " + std::to_string(i + 1);
     if (loader.AtEnd()) Fail(where + "truncated: " + std::to_string(effect_count) + " effects announced, " + std::to_string(i) + " found");
     unsigned char text[kGuidTextSize];
-    if (!ReadBlock(loader, kEffectTag, text, kGuidTextSize)) Fail(where + which + ": expected its type, found '" + loader.TagAtHand() + "'");
+    if (!ReadBlock(loader, kEffectTag, text, kGuidTextSize))
+      Fail(where + which + ": expected its type, found '" + Printable(loader.TagAtHand()) + "'");
     const std::string guid(reinterpret_cast<const char*>(text), kGuidTextSize);
     // Checked here as well as by the host, so the message can name the project.
     if (!vorlix::ParseGuid(guid)) Fail(where + which + " has a malformed type GUID");
@@ -107,18 +127,38 @@ Project LoadProject(const std::string& path, const PluginFolder& plugins) {
       ChannelPtr channel = CreateChannel(module);
       Krn_ChannelGroup group;
       if (!channel->LoadChannel(loader, &group)) Fail(module.channel_name + " cannot read its saved channel back");
-      // Blocks a plug-in left unread are not this host's to interpret.
-      while (!loader.AtEnd() && !AtOwnBlock(loader)) loader.SkipTag();
-      project.chain.Add(ChainEffect(std::move(module), std::move(channel)));
+      ChainEffect effect(std::move(module), std::move(channel));
+      for (int child = 0; child < effect.ChildCount(); ++child) {
+        if (effect.IsValueChild(child) && !effect.Accepts(child, effect.Get(child)))
+          Fail(effect.Name() + " child " + std::to_string(child) + " \"" + effect.ChildText(child) +
+               "\" has the corrupt value " + FormatValue(effect.Get(child)));
+      }
+      project.chain.Add(std::move(effect));
     } catch (const Error& e) {
       Fail(where + which + ": " + e.what());
+    }
+    // Blocks a plug-in left unread are not this host's to interpret. But a channel's
+    // own block only ever follows an effect's type, and after the last effect only the
+    // announced changes are left: reaching either means a tag of the host's is damaged.
+    const bool last = i + 1 == effect_count;
+    std::string skipped;
+    while (!loader.AtEnd() && !AtOwnBlock(loader)) {
+      if (last && loader.BlocksLeft() <= change_count) break;
+      if (loader.TagAtHand() == kChannelTag) {
+        const std::string damaged = skipped.empty() ? loader.TagAtHand() : skipped;
+        Fail(where + (last ? "unexpected block '" + Printable(damaged) + "' after the last effect"
+                           : "effect " + std::to_string(i + 2) + ": expected its type, found '" + Printable(damaged) + "'"));
+      }
+      skipped = loader.TagAtHand();
+      loader.SkipTag();
     }
   }
   for (std::uint32_t i = 0; i < change_count; ++i) {
     const std::string which = "change " + std::to_string(i + 1);
     if (loader.AtEnd()) Fail(where + "truncated: " + std::to_string(change_count) + " changes announced, " + std::to_string(i) + " found");
     unsigned char data[kChangeSize];
-    if (!ReadBlock(loader, kChangeTag, data, kChangeSize)) Fail(where + which + ": unexpected block '" + loader.TagAtHand() + "'");
+    if (!ReadBlock(loader, kChangeTag, data, kChangeSize))
+      Fail(where + which + ": unexpected block '" + Printable(loader.TagAtHand()) + "'");
     TimedChange change{};
     std::memcpy(&change.seconds, data, 8);
     const std::uint32_t effect = Get32(data + 8);
@@ -128,11 +168,13 @@ Project LoadProject(const std::string& path, const PluginFolder& plugins) {
     if (effect >= project.chain.Size()) Fail(where + which + " refers to effect " + std::to_string(effect) + " of " + std::to_string(project.chain.Size()));
     if (child > static_cast<std::uint32_t>(INT32_MAX) || !project.chain[effect].IsValueChild(static_cast<int>(child)))
       Fail(where + which + " refers to a child that " + project.chain[effect].Name() + " does not have");
+    if (!project.chain[effect].Accepts(static_cast<int>(child), change.value))
+      Fail(where + which + " has the corrupt value " + FormatValue(change.value));
     change.effect = effect;
     change.child = static_cast<int>(child);
     project.changes.push_back(change);
   }
-  if (!loader.AtEnd()) Fail(where + "unexpected block '" + loader.TagAtHand() + "' after the last change");
+  if (!loader.AtEnd()) Fail(where + "unexpected block '" + Printable(loader.TagAtHand()) + "' after the last change");
   return project;
 }
 

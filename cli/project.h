@@ -30,6 +30,9 @@ struct Project {
 
 // The project file's blocks, in memory: the children's values as they are now.
 KrnFileSaver PrepareProject(Project& project);
+class StagedFile;
+// Writes prepared blocks into the staged `file`, which is put in place later.
+void WriteProject(StagedFile& file, const KrnFileSaver& saver);
 // Writes prepared blocks to `path` through a temporary file and a rename.
 void WriteProject(const std::string& path, const KrnFileSaver& saver);
 // Reads a project; fails with a message naming what is wrong.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -64,6 +65,16 @@ HSTREAM OpenInput(const std::string& path) {
   return stream;
 }
 
+void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain) {
+  for (const Refusal& refusal : audio.refused) {
+    const double seconds = audio.rate ? static_cast<double>(refusal.frame) / audio.rate : 0.0;
+    std::fprintf(stderr,
+                 "vorlix-fx: warning: the audio library refused the parameters of %s at %.6g s, so it plays "
+                 "with the library's default parameters\n",
+                 chain[refusal.effect].Name().c_str(), seconds);
+  }
+}
+
 std::uint64_t StreamFrames(HSTREAM stream) {
   BASS_CHANNELINFO info{};
   if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
@@ -82,9 +93,16 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
   pending.reserve(changes.size());
   for (const TimedChange& change : changes) {
     const double frame = change.seconds * static_cast<double>(info.freq);
-    if (!(frame >= 0.0 && frame <= static_cast<double>(total)))
-      UsageFail("a change at " + FormatValue(static_cast<float>(change.seconds)) + " s lies outside the input (" +
-                FormatValue(static_cast<float>(static_cast<double>(total) / info.freq)) + " s long)");
+    // The loop applies a change before the block at its frame, so a change must fall
+    // on a frame before the end (after rounding) or it would never be heard.
+    const bool inside = frame >= 0.0 && frame < static_cast<double>(total) &&
+                        static_cast<std::uint64_t>(std::llround(frame)) < total;
+    if (!inside) {
+      char length[32];
+      std::snprintf(length, sizeof(length), "%.6g", static_cast<double>(total) / info.freq);
+      UsageFail("a change at " + FormatDouble(change.seconds) + " s lies outside the input (" + length +
+                " s long; a change must come before its end)");
+    }
     pending.push_back({static_cast<std::uint64_t>(std::llround(frame)), change.effect, change.child, change.value});
   }
   std::stable_sort(pending.begin(), pending.end(),
@@ -99,10 +117,15 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     Fail("not enough memory to render the input");
   }
   std::vector<unsigned char> touched(chain.Size(), 0);
+  // At most one per effect at the start and one per change: the loop never grows it.
+  audio.refused.reserve(chain.Size() + pending.size());
 
   BassStream record{};
   record.handle = stream;
-  chain.Start(record);
+  // Every plug-in starts with its change flag up, so its first stream operation
+  // installs the effect with the children's values.
+  for (std::size_t i = 0; i < chain.Size(); ++i)
+    if (chain[i].StreamOperation(record)) audio.refused.push_back({0, i});
 
   // From here to the end of the loop: no allocation, no lock, no output.
   std::uint64_t position = 0;
@@ -119,7 +142,7 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     if (changed) {
       for (std::size_t i = 0; i < chain.Size(); ++i) {
         if (!touched[i]) continue;
-        chain[i].StreamOperation(record);
+        if (chain[i].StreamOperation(record)) audio.refused.push_back({position, i});
         touched[i] = 0;
       }
     }

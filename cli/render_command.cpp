@@ -1,5 +1,6 @@
 // `vorlix-fx render` and `vorlix-fx save`.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "audio_file.h"
@@ -8,6 +9,7 @@
 #include "error.h"
 #include "progress.h"
 #include "render.h"
+#include "staged_file.h"
 
 namespace cli {
 
@@ -27,6 +29,14 @@ bool ChainOption(Args& args, ChainRequest& request, std::string& plugins) {
     return false;
   }
   return true;
+}
+
+// Whether two paths name one file, whether or not it exists yet.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
+  return ea || eb ? a == b : pa == pb;
 }
 
 }  // namespace
@@ -53,6 +63,7 @@ int RunRender(Args& args) {
   const std::string& in = positional[0];
   const std::string& out = positional[1];
   const OutputFormat output = ChooseOutputFormat(out, format);
+  if (!save.empty() && SameFile(out, save)) UsageFail("OUT and --save " + save + " name the same file");
 
   AudioLibrary library;
   const PluginFolder folder(plugins);
@@ -63,10 +74,22 @@ int RunRender(Args& args) {
   if (!save.empty()) saved = PrepareProject(project);
   // The bar runs over rendering and then writing: twice the frames.
   const std::uint64_t frames = StreamFrames(stream.get());
-  Progress progress(Progress::Wanted(quiet), 2 * frames, "rendering " + in);
-  const RenderedAudio audio = Render(stream.get(), project.chain, project.changes, &progress);
-  WriteAudio(out, output, audio, &progress, frames);
-  if (saved) WriteProject(save, *saved);
+  std::optional<Progress> progress(std::in_place, Progress::Wanted(quiet), 2 * frames, "rendering " + in);
+  const RenderedAudio audio = Render(stream.get(), project.chain, project.changes, &*progress);
+  // Both files are written in full before either is put in place, so a failure
+  // leaves neither behind. The project goes first: the audio's rename (OUT may be a
+  // folder) is the likelier to fail, and the project is then taken back.
+  std::optional<StagedFile> project_file;
+  if (saved) {
+    project_file.emplace(save, "project " + save);
+    WriteProject(*project_file, *saved);
+  }
+  StagedFile audio_file(out, out);
+  WriteAudio(audio_file, output, audio, &*progress, frames);
+  if (project_file) PutInPlace({&*project_file, &audio_file});
+  else PutInPlace({&audio_file});
+  progress.reset();  // the bar's line ends before the warnings
+  WarnOfRefusals(audio, project.chain);
   return 0;
 }
 

@@ -17,8 +17,15 @@ std::optional<double> ParseNumber(std::string_view text);
 // A whole string of decimal digits that fits in an int.
 std::optional<int> ParseIndex(std::string_view text);
 
+// `text` with every byte outside printable ASCII, and the backslash, written as
+// \xNN: text read from a file goes into messages this way, so that it cannot act on
+// the terminal showing them.
+std::string Printable(std::string_view text);
+
 // The shortest text that reads back as the same float ("0.25", "1000", "-18").
 std::string FormatValue(float value);
+// The shortest text that reads back as the same double ("1.99999", "1e+300").
+std::string FormatDouble(double value);
 // A level in dBFS with one decimal, "-inf" for silence.
 std::string FormatDb(double linear);
 

@@ -31,6 +31,48 @@ void ReplaceGuid(std::vector<unsigned char>& bytes, const std::string& with) {
   std::copy(with.begin(), with.end(), at);
 }
 
+// Overwrites bytes `offset` bytes from the start of the `nth` block tagged `tag`
+// (counting from 1): 0 is its tag, 8 its data.
+void PatchBlock(std::vector<unsigned char>& bytes, const std::string& tag, std::ptrdiff_t offset,
+                const std::vector<unsigned char>& with, int nth = 1) {
+  auto at = bytes.begin();
+  for (int i = 0; i < nth; ++i) {
+    if (i > 0) ++at;
+    at = std::search(at, bytes.end(), tag.begin(), tag.end());
+    ASSERT_NE(at, bytes.end()) << tag;
+  }
+  std::copy(with.begin(), with.end(), at + offset);
+}
+
+void ChildNotANumber(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  PatchBlock(bytes, "KVAL", 12, {0x00, 0x00, 0xC0, 0x7F});  // after the child index: a float NaN
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void ChangeToInfinity(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  PatchBlock(bytes, "VFXT", 24, {0x00, 0x00, 0x80, 0x7F});  // the value: a float +inf
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void ControlBytesInTheChangeTag(const fs::path& dir) {
+  std::vector<unsigned char> bytes = GoodProject(dir);
+  PatchBlock(bytes, "VFXT", 0, {0x1B, '[', '2', 'J'});  // "clear the screen"
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void DamagedSecondEffectTag(const fs::path& dir) {
+  const Result r = RunFx({"save", "two.vrlx", "--fx", "reverb", "--fx", "echo"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<unsigned char> bytes = ReadBytes(dir / "two.vrlx");
+  fs::remove(dir / "two.vrlx");
+  PatchBlock(bytes, "VFXE", 3, {0x01}, 2);
+  WriteBytes(dir / "bad.vrlx", bytes);
+}
+void ProjectFolder(const fs::path& dir) { fs::create_directory(dir / "dir.vrlx"); }
+void HugeSparseProject(const fs::path& dir) {
+  WriteBytes(dir / "big.vrlx", {'V', 'R', 'L', 'X', 1, 0, 0, 0});
+  fs::resize_file(dir / "big.vrlx", std::uintmax_t{1} << 30);
+}
+
 void Garbage(const fs::path& dir) { WriteBytes(dir / "bad.vrlx", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'j'}); }
 void CutInsideABlock(const fs::path& dir) {
   std::vector<unsigned char> bytes = GoodProject(dir);
@@ -51,6 +93,11 @@ void GuidOfNoModule(const fs::path& dir) {
   std::vector<unsigned char> bytes = GoodProject(dir);
   ReplaceGuid(bytes, "00000000-0000-0000-0000-000000000000");
   WriteBytes(dir / "bad.vrlx", bytes);
+}
+void OutputFolder(const fs::path& dir) { fs::create_directory(dir / "outdir.wav"); }
+void OutputFolderAndProject(const fs::path& dir) {
+  OutputFolder(dir);
+  WriteBytes(dir / "p.vrlx", {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
 }
 void NotAudio(const fs::path& dir) { WriteBytes(dir / "text.wav", {'R', 'I', 'F', 'F', 'x', 'y'}); }
 
@@ -88,8 +135,17 @@ const BadCase kCases[] = {
     {"FloatFlac", {"render", kIn, "out.flac", "--fx", "reverb", "--format", "f32"}, 2, "FLAC cannot hold 32-bit float"},
     {"UnknownSampleFormat", {"render", kIn, kOut, "--fx", "reverb", "--format", "u8"}, 2, "unknown sample format 'u8'"},
     {"OutputFolderMissing", {"render", kIn, "no/out.wav", "--fx", "reverb"}, 1, "cannot create no/out.wav"},
+    {"SaveFolderMissing", {"render", kIn, kOut, "--fx", "echo", "--save", "nodir/p.vrlx"}, 1, "cannot create project nodir/p.vrlx"},
+    // The audio cannot be put in place, so the project, put in place first, is taken back.
+    {"OutputIsAFolderWithSave", {"render", kIn, "outdir.wav", "--fx", "echo", "--save", "p.vrlx"}, 1, "cannot write outdir.wav: Is a directory", OutputFolder},
+    {"OutputIsAFolderWithSaveOverAProject", {"render", kIn, "outdir.wav", "--fx", "echo", "--save", "p.vrlx"}, 1, "cannot write outdir.wav: Is a directory", OutputFolderAndProject},
+    {"SaveOverTheOutput", {"render", kIn, kOut, "--fx", "echo", "--save", "./" + kOut}, 2, "name the same file"},
     {"ChangeNotANumber", {"render", kIn, kOut, "--fx", "reverb", "--at", "soon", "reverb:mix=-3"}, 2, "--at soon: the time is not a number"},
     {"ChangeAfterTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at", "5", "reverb:mix=-3"}, 2, "a change at 5 s lies outside the input"},
+    // The input is 2400 frames: 0.29995 s rounds to frame 2400, which is never reached.
+    {"ChangeRoundedToTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at", "0.29995", "reverb:mix=-3"}, 2, "a change at 0.29995 s lies outside the input (0.3 s long"},
+    {"ChangeAtTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at=0.3", "reverb:mix=-3"}, 2, "a change at 0.3 s lies outside the input"},
+    {"ChangeBeyondAFloat", {"render", kIn, kOut, "--fx", "reverb", "--at", "1e300", "reverb:mix=-3"}, 2, "a change at 1e+300 s lies outside the input"},
     {"ChangeOfEffectNotInChain", {"render", kIn, kOut, "--fx", "reverb", "--at", "0.1", "gargle:rate=3"}, 2, "'gargle' is not in the chain"},
     {"ProjectAndEffects", {"render", kIn, kOut, "--fx", "reverb", "--project", "bad.vrlx"}, 2, "either --fx effects or a --project", Garbage},
     {"ProjectMissing", {"render", kIn, kOut, "--project", "none.vrlx"}, 1, "cannot read project: cannot open none.vrlx"},
@@ -98,6 +154,13 @@ const BadCase kCases[] = {
     {"ProjectCutAtABlock", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "truncated: 1 changes announced, 0 found", CutTheLastBlock},
     {"ProjectPathForGuid", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1 has a malformed type GUID", PathInsteadOfGuid},
     {"ProjectGuidOfNoModule", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1: cannot load", GuidOfNoModule},
+    {"ProjectChildNotANumber", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 1: ReverbStream child 0 \"Gain (-96/0)Db\" has the corrupt value nan", ChildNotANumber},
+    {"ProjectChangeToInfinity", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "change 1 has the corrupt value inf", ChangeToInfinity},
+    {"ProjectControlBytesInATag", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "change 1: unexpected block '\\x1b[2J'", ControlBytesInTheChangeTag},
+    {"ProjectDamagedEffectTag", {"render", kIn, kOut, "--project", "bad.vrlx"}, 1, "effect 2: expected its type, found 'VFX\\x01'", DamagedSecondEffectTag},
+    {"ProjectIsAFolder", {"render", kIn, kOut, "--project", "dir.vrlx"}, 1, "cannot read project: dir.vrlx is a directory", ProjectFolder},
+    {"ProjectIsADevice", {"render", kIn, kOut, "--project", "/dev/zero"}, 1, "cannot read project: /dev/zero is not a regular file"},
+    {"ProjectTooLarge", {"render", kIn, kOut, "--project", "big.vrlx"}, 1, "cannot read project: big.vrlx is 1073741824 bytes", HugeSparseProject},
 };
 
 class BadInputTest : public FxTest, public ::testing::WithParamInterface<BadCase> {};
@@ -114,6 +177,8 @@ TEST_P(BadInputTest, NamesTheProblemAndWritesNothing) {
   EXPECT_EQ(r.err.find("vorlix-fx: "), 0u) << r.err;
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](unsigned char b) { return (b < 0x20 && b != '\n') || b == 0x7F; }), 0)
+      << "a control byte reaches the terminal";
   EXPECT_EQ(r.out, "");
 
   const auto after = Snapshot(dir_);

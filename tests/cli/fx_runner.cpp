@@ -30,7 +30,17 @@ void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
 
 std::map<std::string, std::vector<unsigned char>> Snapshot(const fs::path& dir) {
   std::map<std::string, std::vector<unsigned char>> files;
-  for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = ReadBytes(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::vector<unsigned char>& bytes = files[entry.path().filename().string()];
+    if (!entry.is_regular_file()) {
+      bytes = {'<', 'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e', '>'};
+    } else if (const std::uintmax_t size = entry.file_size(); size > kSnapshotLimit) {
+      const std::string text = "<" + std::to_string(size) + " bytes>";
+      bytes.assign(text.begin(), text.end());
+    } else {
+      bytes = ReadBytes(entry.path());
+    }
+  }
   return files;
 }
 

@@ -39,7 +39,9 @@ Audio Tones(int rate, int channels, double length_seconds);
 
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
-// Every file in `dir` with its bytes.
+// Every file in `dir` with its bytes; a folder or device by a mark, a file larger
+// than kSnapshotLimit by its size, so that a large sparse file is not read.
+inline constexpr std::uintmax_t kSnapshotLimit = 1 << 20;
 std::map<std::string, std::vector<unsigned char>> Snapshot(const std::filesystem::path& dir);
 
 // A fixture with a fresh folder of its own, removed afterwards.

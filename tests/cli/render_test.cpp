@@ -1,10 +1,12 @@
 // `render`: what the effects do to the sound, timed changes, output formats.
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fx_runner.h"
 
@@ -75,6 +77,68 @@ TEST_P(AtTest, ChangeReinstallsTheEffectAtItsTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25", false}, AtCase{"0.5", true}));
+
+TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
+  FxOk({"render", "in.wav", "plain.wav", "--fx", "reverb"});
+  FxOk({"render", "in.wav", "apart.wav", "--fx", "reverb", "--at", "0.2", "reverb:mix=-3"});
+  FxOk({"render", "in.wav", "inline.wav", "--fx", "reverb", "--at=0.2", "reverb:mix=-3"});
+  EXPECT_EQ(ReadBytes(Path("inline.wav")), ReadBytes(Path("apart.wav")));
+  EXPECT_NE(ReadBytes(Path("apart.wav")), ReadBytes(Path("plain.wav")));
+}
+
+// A value the plug-in takes but the audio library refuses: the plug-in installs the
+// effect silently with the library's defaults, and the host says so once per
+// installation, and only then.
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> chain;
+  std::vector<std::string> warnings;  // what each warning line names
+  std::vector<std::string> sounds_like;  // a chain rendering the same, or empty
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusalTest : public FxTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, RefusedParametersAreReportedOncePerInstallation) {
+  const RefusalCase& c = GetParam();
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
+  std::vector<std::string> args = {"render", "in.wav", "out.wav"};
+  args.insert(args.end(), c.chain.begin(), c.chain.end());
+  const Result r = Fx(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), static_cast<long>(c.warnings.size())) << r.err;
+  std::size_t line = 0;
+  for (const std::string& named : c.warnings) {
+    const std::size_t end = r.err.find('\n', line);
+    ASSERT_NE(end, std::string::npos) << r.err;
+    const std::string text = r.err.substr(line, end - line);
+    EXPECT_EQ(text.find("vorlix-fx: warning: "), 0u) << text;
+    EXPECT_NE(text.find("audio library refused the parameters of " + named), std::string::npos) << text;
+    EXPECT_NE(text.find("default parameters"), std::string::npos) << text;
+    line = end + 1;
+  }
+  if (!c.sounds_like.empty()) {
+    std::vector<std::string> same = {"render", "in.wav", "same.wav"};
+    same.insert(same.end(), c.sounds_like.begin(), c.sounds_like.end());
+    FxOk(same);
+    EXPECT_EQ(ReadBytes(Path("out.wav")), ReadBytes(Path("same.wav")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    ::testing::Values(
+        // Gargle shows "Rate Hz (0/1000)"; the library takes 1 to 1000. Its defaults are the host's.
+        RefusalCase{"GargleRateZero", {"--fx", "gargle:rate=0"}, {"GargleStream at 0 s"}, {"--fx", "gargle"}},
+        RefusalCase{"GargleRateTwenty", {"--fx", "gargle:rate=20"}, {}, {}},
+        RefusalCase{"ChangeToRateZero", {"--fx", "gargle:rate=30", "--at", "0.2", "gargle:rate=0"}, {"GargleStream at 0.2 s"},
+                    {"--fx", "gargle:rate=30", "--at", "0.2", "gargle:rate=20"}},
+        RefusalCase{"TwoEffectsRefused", {"--fx", "echo:left=0.5", "--fx", "reverb:time=0", "--fx", "chorus"},
+                    {"EchoStream at 0 s", "ReverbStream at 0 s"}, {}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
 
 struct FormatCase {
   const char* out;

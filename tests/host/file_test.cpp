@@ -38,14 +38,17 @@ TEST(ProjectFile, LoaderReadsTheBlockAtHandOnly) {
   char second[] = "EFGH";
   char first[] = "ABCD";
   EXPECT_FALSE(loader.GetInfoIfTag(second));
+  EXPECT_EQ(2u, loader.BlocksLeft());
   ASSERT_TRUE(loader.GetInfoIfTag(first));
   EXPECT_EQ(3u, loader.TagDataSize());
   unsigned char data[3];
   loader.CopyTagDataToPointer(data);
   EXPECT_EQ(3, data[2]);
   EXPECT_TRUE(loader.GetInfoIfTag(second));
+  EXPECT_EQ(1u, loader.BlocksLeft());
   loader.SkipTag();
   EXPECT_TRUE(loader.AtEnd());
+  EXPECT_EQ(0u, loader.BlocksLeft());
   EXPECT_FALSE(loader.GetInfoIfTag(second));
 }
 
@@ -162,6 +165,39 @@ TEST_F(ProjectFileOnDisk, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
   std::getline(in, contents);
   EXPECT_EQ("old contents", contents);
   EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()));
+}
+
+TEST_F(ProjectFileOnDisk, ReadsOnlyARegularFileWithinTheSizeLimit) {
+  const std::vector<unsigned char> bytes = TwoBlocks();
+  const std::string file = (folder_ / "p.vrlx").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const struct {
+    std::string path;
+    std::size_t limit;
+    const char* error;  // null: read
+  } cases[] = {
+      {file, bytes.size(), nullptr},
+      {file, bytes.size() - 1, "is 27 bytes"},
+      {folder_.string(), KrnFileLoader::kDefaultSizeLimit, "is a directory"},
+      {"/dev/zero", KrnFileLoader::kDefaultSizeLimit, "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    KrnFileLoader loader;
+    std::string error;
+    const bool read = loader.OpenFile(c.path, &error, c.limit);
+    if (!c.error) {
+      EXPECT_TRUE(read) << error;
+      EXPECT_EQ("ABCD", loader.TagAtHand());
+      continue;
+    }
+    EXPECT_FALSE(read) << c.path;
+    EXPECT_EQ(0u, error.find(c.path)) << error;
+    EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+    EXPECT_TRUE(loader.AtEnd());
+  }
 }
 
 TEST_F(ProjectFileOnDisk, MissingFileIsAnErrorNamingIt) {

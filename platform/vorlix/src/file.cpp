@@ -1,14 +1,13 @@
 // Project file saver and loader.
 #include "vorlix/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -153,22 +152,41 @@ bool KrnFileLoader::Open(std::vector<unsigned char> file, std::string* error) {
   return true;
 }
 
-bool KrnFileLoader::OpenFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+bool KrnFileLoader::OpenFile(const std::string& path, std::string* error, std::size_t size_limit) {
+  file_.clear();
+  position_ = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
     return false;
+  };
+  // Without blocking, so that a FIFO named by mistake is refused below instead of
+  // waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return fail("cannot read " + path + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail(path + " is a directory, not a project file");
+  if (!S_ISREG(st.st_mode)) return fail(path + " is not a regular file, so not a project file");
+  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > size_limit)
+    return fail(path + " is " + std::to_string(st.st_size) + " bytes, more than a project file can be (" +
+                std::to_string(size_limit) + ")");
+  // Sized from the check above: a file that grows meanwhile is read only that far.
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail("cannot read " + path + ": " + std::strerror(errno));
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
+  bytes.resize(done);
   std::string why;
-  if (!Open(std::move(bytes), &why)) {
-    if (error) *error = path + ": " + why;
-    return false;
-  }
+  if (!Open(std::move(bytes), &why)) return fail(path + ": " + why);
   return true;
 }
 
@@ -179,6 +197,13 @@ bool KrnFileLoader::GetInfoIfTag(char* const tag) {
 
 unsigned long KrnFileLoader::TagDataSize() const {
   return AtEnd() ? 0 : GetU32(file_.data() + position_ + 4);
+}
+
+std::size_t KrnFileLoader::BlocksLeft() const {
+  std::size_t count = 0;
+  // Open checked that every block lies inside the file.
+  for (std::size_t at = position_; at < file_.size(); at += kBlockHeaderSize + GetU32(file_.data() + at + 4)) ++count;
+  return count;
 }
 
 std::string KrnFileLoader::TagAtHand() const {

@@ -53,7 +53,12 @@ class VORLIX_API KrnFileLoader {
   // Checks the header and that every block lies inside the data; on failure
   // `error` says what is wrong and the loader holds no block.
   bool Open(std::vector<unsigned char> file, std::string* error);
-  bool OpenFile(const std::string& path, std::string* error);
+  // A project is a few kilobytes; the bound only keeps a wrong or hostile path (a
+  // device, a huge file) from taking all memory.
+  static constexpr std::size_t kDefaultSizeLimit = std::size_t{16} << 20;
+  // Reads the regular file at `path` if it holds at most `size_limit` bytes, then
+  // opens it as Open does; `error` names the file.
+  bool OpenFile(const std::string& path, std::string* error, std::size_t size_limit = kDefaultSizeLimit);
 
   // True when the block at hand has `tag` (four characters).
   bool GetInfoIfTag(char* const tag);
@@ -66,6 +71,8 @@ class VORLIX_API KrnFileLoader {
   unsigned long TagDataSize() const;
   // The tag of the block at hand, or "" at the end.
   std::string TagAtHand() const;
+  // The blocks from the one at hand to the end.
+  std::size_t BlocksLeft() const;
   void SkipTag();
 
  private:

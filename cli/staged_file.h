@@ -1,0 +1,50 @@
+// Files a command creates, written under temporary names beside their targets and
+// put in place only when every one of them is complete, so that a failure leaves
+// each target as it was before the command ran.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace cli {
+
+class StagedFile {
+ public:
+  // Creates an empty temporary file in the folder of `target` (so that the rename
+  // into place stays on one file system). `what` names the file in messages
+  // ("out.wav", "project p.vrlx").
+  StagedFile(std::string target, std::string what);
+  // Removes the temporary file unless it was put in place.
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // The open temporary file; -1 once closed or given away.
+  int Fd() const { return fd_; }
+  // Gives the descriptor to a writer that closes it itself.
+  int TakeFd();
+  // Closes the descriptor if still held; fails naming the file when closing fails.
+  void Close();
+  const std::string& Target() const { return target_; }
+  const std::string& What() const { return what_; }
+  // Fails naming the file, e.g. "cannot write out.wav: disk full".
+  [[noreturn]] void Fail(const std::string& why) const;
+
+ private:
+  friend void PutInPlace(std::initializer_list<StagedFile*> files);
+
+  std::string target_;
+  std::string what_;
+  std::string temporary_;
+  int fd_ = -1;
+  int slot_ = -1;  // where a signal handler finds the temporary name
+  bool placed_ = false;
+};
+
+// Renames each file over its target, in the order given. If one cannot be put in
+// place, the files already renamed are taken back: a target that existed gets its
+// earlier contents again, one that did not is removed. Then fails naming the file.
+// Put the file whose rename is most likely to fail last.
+void PutInPlace(std::initializer_list<StagedFile*> files);
+
+}  // namespace cli
