@@ -127,7 +127,9 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
   for (std::size_t i = 0; i < chain.Size(); ++i)
     if (chain[i].StreamOperation(record)) audio.refused.push_back({0, i});
 
-  // From here to the end of the loop: no allocation, no lock, no output.
+  // From here to the end of the loop: no allocation, no lock, no output of ours. A
+  // change that makes a plug-in reinstall its effect lets the audio library create
+  // the new effect (delay lines included), as the real library does.
   std::uint64_t position = 0;
   std::size_t next = 0;
   int error = BASS_OK;
