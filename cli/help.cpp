@@ -45,7 +45,7 @@ Examples:
 
 constexpr const char* kRender = R"(Usage: vorlix-fx render IN OUT (--fx EFFECT[:KEY=VALUE,...] ... | --project PROJECT)
                         [--at SECONDS EFFECT:KEY=VALUE[,...]] ... [--save PROJECT]
-                        [--format f32|s16|s24] [--quiet] [--plugins DIR]
+                        [--tail SECONDS] [--format f32|s16|s24] [--quiet] [--plugins DIR]
 
 Decodes IN, runs it through the chain of effects and writes OUT with IN's sample rate
 and channel count. OUT's extension picks the file format: .wav, .flac, .aiff/.aif or
@@ -66,6 +66,8 @@ place together: when either cannot be written, neither is left behind.
         up again from then on.
   --project PROJECT   take the chain (and its changes) from a project file
   --save PROJECT      also write the chain and its changes to a project file
+  --tail SECONDS      go on for SECONDS of silence after IN ends, so that echoes and
+                      reverberation ring out (default 0: OUT is as long as IN)
   --format f32|s16|s24
         sample format (default: f32 for WAV and AIFF, s24 for FLAC; Ogg is Vorbis)
   --quiet             no progress bar (one is drawn on a terminal for renders
@@ -74,7 +76,7 @@ place together: when either cannot be written, neither is left behind.
 Examples:
   vorlix-fx render song.wav echo.wav --fx echo:mix=40,feedback=30,left=250,right=333
   vorlix-fx render song.flac out.flac --fx compressor:thres=-30,ratio=8 --fx reverb --format s16
-  vorlix-fx render song.wav hall.wav --fx eax:concerthall
+  vorlix-fx render song.wav hall.wav --fx eax:concerthall --tail 3
   vorlix-fx render song.wav out.wav --fx echo --at 2.5 echo:mix=0 --save echo.vrlx
   vorlix-fx render other.wav out.ogg --project echo.vrlx
 )";

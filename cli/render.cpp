@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "error.h"
 #include "progress.h"
@@ -79,6 +80,19 @@ std::uint64_t StreamFrames(HSTREAM stream) {
   BASS_CHANNELINFO info{};
   if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
   return info.frames;
+}
+
+void SetTail(HSTREAM stream, const std::string& seconds) {
+  // An hour of tail is far beyond any effect's decay; the bound also keeps the frame
+  // count within what the library takes at any rate.
+  constexpr double kLongest = 3600.0;
+  const std::optional<double> value = ParseNumber(seconds);
+  if (!value || !(*value >= 0.0 && *value <= kLongest))
+    UsageFail("--tail " + seconds + ": the length is not a number of seconds from 0 to 3600");
+  BASS_CHANNELINFO info{};
+  if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
+  const auto frames = static_cast<DWORD>(std::llround(*value * static_cast<double>(info.freq)));
+  if (!BASS_StreamSetTail(stream, frames)) Fail("cannot add a tail: " + BassError(BASS_ErrorGetCode()));
 }
 
 RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,

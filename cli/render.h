@@ -48,8 +48,12 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
 // One warning line on standard error for each refusal in `audio`.
 void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain);
 
-// The number of frames `stream` yields.
+// The number of frames `stream` yields, its tail included.
 std::uint64_t StreamFrames(HSTREAM stream);
+
+// Lets `stream` play on for `seconds` of silence after its source, so that the
+// effects' echoes and reverberation are heard out. Fails on a bad length.
+void SetTail(HSTREAM stream, const std::string& seconds);
 
 // The audio library for this process, with EAX; freed at the end of the scope.
 class AudioLibrary {

@@ -45,6 +45,7 @@ int RunRender(Args& args) {
   ChainRequest request;
   std::string plugins = DefaultPluginFolder();
   std::string save;
+  std::optional<std::string> tail;
   SampleFormat format = SampleFormat::kDefault;
   bool quiet = false;
   std::vector<std::string> positional;
@@ -53,6 +54,7 @@ int RunRender(Args& args) {
     if (ChainOption(args, request, plugins)) continue;
     if (args.Is("--project")) request.project = args.Value();
     else if (args.Is("--save")) save = args.Value();
+    else if (args.Is("--tail")) tail = args.Value();
     else if (args.Is("--format")) format = ParseSampleFormat(args.Value());
     else if (args.Is("--quiet") || args.Is("-q")) args.NoValue(), quiet = true;
     else if (args.IsOption()) args.Unknown();
@@ -69,6 +71,7 @@ int RunRender(Args& args) {
   const PluginFolder folder(plugins);
   Project project = BuildProject(request, folder);
   StreamHandle stream(OpenInput(in));
+  if (tail) SetTail(stream.get(), *tail);
   // Saved before rendering, while the children hold their starting values.
   std::optional<KrnFileSaver> saved;
   if (!save.empty()) saved = PrepareProject(project);

@@ -52,6 +52,27 @@ TEST_F(Processing, InstalledEchoReturnsTheImpulseAtItsDelay) {
   BASS_StreamFree(stream);
 }
 
+// The echo of an impulse that ends its source returns in the tail, then the stream ends.
+TEST_F(Processing, TailPlaysTheEffectsOutPastTheSource) {
+  const HSTREAM stream = Impulse(500);
+  ASSERT_TRUE(BASS_StreamSetTail(stream, 1500));
+  BASS_CHANNELINFO info{};
+  ASSERT_TRUE(BASS_ChannelGetInfo(stream, &info));
+  EXPECT_EQ(2000u, info.frames);
+  const HFX fx = BASS_ChannelSetFX(stream, BASS_FX_DX8_ECHO, 0);
+  const BASS_DX8_ECHO echo{100.0f, 0.0f, 125.0f, 125.0f, 0};  // 1000 samples at 8 kHz
+  ASSERT_TRUE(BASS_FXSetParameters(fx, &echo));
+
+  const std::vector<float> out = Pull(stream, 2100, 300);  // blocks straddle the source's end
+  EXPECT_GT(out[1000], 0.5f);
+  EXPECT_EQ(0.0, Energy(out, 1001, 2000));
+  std::vector<float> after(4, 1.0f);
+  EXPECT_EQ(0u, BASS_ChannelGetData(stream, after.data(), 4));
+  BASS_StreamFree(stream);
+  EXPECT_FALSE(BASS_StreamSetTail(stream, 10));
+  EXPECT_EQ(BASS_ERROR_HANDLE, BASS_ErrorGetCode());
+}
+
 TEST_F(Processing, RemovingAnEffectTakesEffectFromTheNextBlock) {
   const HSTREAM stream = Impulse(2048);
   const HFX fx = BASS_ChannelSetFX(stream, BASS_FX_DX8_GARGLE, 0);

@@ -43,6 +43,26 @@ TEST_F(RenderTest, EchoPutsTheImpulseBackAtEachChannelsDelay) {
   }
 }
 
+// With a tail the echo of an impulse near the end is heard after it; without one the
+// output ends with the input and the echo is lost.
+TEST_F(RenderTest, TailLetsTheEchoRingOutPastTheInput) {
+  WriteAudio(Path("in.wav"), Impulse(kRate, 1, 0.5, 0.4));
+  const struct {
+    std::vector<std::string> tail;
+    double length;
+  } cases[] = {{{}, 0.5}, {{"--tail", "0.3"}, 0.8}, {{"--tail=0"}, 0.5}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"render", "in.wav", "out.wav", "--fx", "echo:mix=50,feedback=0,left=250,right=250"};
+    args.insert(args.end(), c.tail.begin(), c.tail.end());
+    FxOk(args);
+    const Audio out = ReadAudio(Path("out.wav"));
+    ASSERT_EQ(Frame(c.length), out.Frames());
+    if (c.length > 0.65) {
+      EXPECT_NEAR(static_cast<double>(LoudestFrame(out, 0, Frame(0.45), out.Frames())), static_cast<double>(Frame(0.65)), 2.0);
+    }
+  }
+}
+
 // A change given with --at reinstalls the echo at that time: a new echo starts with
 // an empty delay line, so an echo still on its way when the change comes is lost.
 struct AtCase {

@@ -167,14 +167,19 @@ BASSDEF(HSTREAM) BASS_StreamCreateMemory(const float* samples, DWORD frames, DWO
 // BASS_ERROR_FREQ (rate outside 8000 to 192000), BASS_ERROR_MEM.
 BASSDEF(HSTREAM) BASS_StreamCreateFile(const char* path);
 
+// This library's own: after its source ends, the stream yields `frames` more frames
+// of silence through its effects, so that their echoes and reverberation play out.
+// Set before the source ends; 0 (the default) ends the stream with its source.
+BASSDEF(BOOL) BASS_StreamSetTail(HSTREAM handle, DWORD frames);
+
 struct BASS_CHANNELINFO {
   DWORD freq;
   DWORD chans;
-  std::uint64_t frames;  // the source's length; 0 for a stream without a source
+  std::uint64_t frames;  // the frames the stream yields: its source's, then its tail; 0 without a source
 };
 BASSDEF(BOOL) BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
 
 // Fills `buffer` with up to `frames` frames of the stream, after its effects; returns
-// the number of frames written (fewer at the end of the source, 0 after it), or
+// the number of frames written (fewer at the end of the source and tail, 0 after), or
 // (DWORD)-1 on error. A stream without a source never ends and yields silence.
 BASSDEF(DWORD) BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames);

@@ -38,7 +38,8 @@ struct Stream {
   DWORD chans = 0;
   std::vector<float> source;  // interleaved; empty for a stream without a source
   bool has_source = false;
-  std::size_t position = 0;   // in frames
+  std::size_t position = 0;   // in frames, through the source and then the tail
+  std::size_t tail = 0;       // frames of silence after the source
   std::vector<Effect> effects;  // in processing order
   float eax_mix = 0.0f;
   // The environment's settings are global; each stream keeps its own reverb state,
@@ -200,7 +201,14 @@ BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
   if (!info) return Fail(BASS_ERROR_ILLPARAM, 0);
   info->freq = stream->freq;
   info->chans = stream->chans;
-  info->frames = stream->source.size() / stream->chans;
+  info->frames = stream->has_source ? stream->source.size() / stream->chans + stream->tail : 0;
+  return Ok(1);
+}
+
+BOOL BASS_StreamSetTail(HSTREAM handle, DWORD frames) {
+  Stream* stream = FindStream(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
+  stream->tail = frames;
   return Ok(1);
 }
 
@@ -244,10 +252,15 @@ DWORD BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames) {
   if (frames == 0) return Ok(0u);  // the buffer may be null: nothing to copy into
   std::size_t count = frames;
   if (stream->has_source) {
-    const std::size_t total = stream->source.size() / stream->chans;
-    count = std::min<std::size_t>(frames, total - stream->position);
-    std::memcpy(buffer, stream->source.data() + stream->position * stream->chans,
-                count * stream->chans * sizeof(float));
+    const std::size_t source_frames = stream->source.size() / stream->chans;
+    const std::size_t end = source_frames + stream->tail;
+    count = stream->position < end ? std::min<std::size_t>(frames, end - stream->position) : 0;
+    const std::size_t from_source =
+        stream->position < source_frames ? std::min(count, source_frames - stream->position) : 0;
+    if (from_source > 0)
+      std::memcpy(buffer, stream->source.data() + stream->position * stream->chans,
+                  from_source * stream->chans * sizeof(float));
+    std::memset(buffer + from_source * stream->chans, 0, (count - from_source) * stream->chans * sizeof(float));
     stream->position += count;
   } else {
     std::memset(buffer, 0, count * stream->chans * sizeof(float));
