@@ -12,13 +12,7 @@ using bass_probe::EaxParameters;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-void ExpectEax(const EaxParameters& expected) {
-  const EaxParameters actual = bass_probe::Eax();
-  EXPECT_EQ(expected.environment, actual.environment);
-  EXPECT_EQ(expected.volume, actual.volume);
-  EXPECT_EQ(expected.decay, actual.decay);
-  EXPECT_EQ(expected.damping, actual.damping);
-}
+using harness::ExpectEax;
 
 using harness::Device;
 

@@ -67,13 +67,7 @@ class EaxTest : public ::testing::Test {
   EngineContext engine{};
 };
 
-void ExpectEax(const EaxParameters& expected) {
-  const EaxParameters actual = bass_probe::Eax();
-  EXPECT_EQ(expected.environment, actual.environment);
-  EXPECT_EQ(expected.volume, actual.volume);
-  EXPECT_EQ(expected.decay, actual.decay);
-  EXPECT_EQ(expected.damping, actual.damping);
-}
+using harness::ExpectEax;
 
 TEST_F(EaxTest, ChildIsTruncatedTowardZeroAndItsPresetRowApplied) {
   const struct {

@@ -45,6 +45,14 @@ Stream::Stream() {
 
 Stream::~Stream() { BASS_StreamFree(record.handle); }
 
+void ExpectEax(const bass_probe::EaxParameters& expected) {
+  const bass_probe::EaxParameters actual = bass_probe::Eax();
+  EXPECT_EQ(expected.environment, actual.environment);
+  EXPECT_EQ(expected.volume, actual.volume);
+  EXPECT_EQ(expected.decay, actual.decay);
+  EXPECT_EQ(expected.damping, actual.damping);
+}
+
 void Settle(Krn_Channel& channel, const std::vector<float>& values, BassStream& stream) {
   for (std::size_t i = 0; i < values.size(); ++i) channel.SetChildValue(static_cast<int>(i), values[i]);
   vorlix::CallStreamOperation(&channel, &stream);

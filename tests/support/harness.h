@@ -20,6 +20,9 @@ namespace harness {
 // Initialises the audio library once for the process, with EAX support.
 void EnsureAudio();
 
+// Expects the library's EAX environment to be `expected`, field for field.
+void ExpectEax(const bass_probe::EaxParameters& expected);
+
 struct ChannelDeleter {
   void operator()(Krn_Channel* channel) const { delete channel; }
 };
