@@ -40,6 +40,12 @@ std::string BassError(int code) {
   }
 }
 
+BASS_CHANNELINFO StreamInfo(HSTREAM stream) {
+  BASS_CHANNELINFO info{};
+  if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
+  return info;
+}
+
 }  // namespace
 
 AudioLibrary::AudioLibrary() {
@@ -76,11 +82,7 @@ void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain) {
   }
 }
 
-std::uint64_t StreamFrames(HSTREAM stream) {
-  BASS_CHANNELINFO info{};
-  if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
-  return info.frames;
-}
+std::uint64_t StreamFrames(HSTREAM stream) { return StreamInfo(stream).frames; }
 
 void SetTail(HSTREAM stream, const std::string& seconds) {
   // An hour of tail is far beyond any effect's decay; the bound also keeps the frame
@@ -89,16 +91,14 @@ void SetTail(HSTREAM stream, const std::string& seconds) {
   const std::optional<double> value = ParseNumber(seconds);
   if (!value || !(*value >= 0.0 && *value <= kLongest))
     UsageFail("--tail " + seconds + ": the length is not a number of seconds from 0 to 3600");
-  BASS_CHANNELINFO info{};
-  if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
+  const BASS_CHANNELINFO info = StreamInfo(stream);
   const auto frames = static_cast<DWORD>(std::llround(*value * static_cast<double>(info.freq)));
   if (!BASS_StreamSetTail(stream, frames)) Fail("cannot add a tail: " + BassError(BASS_ErrorGetCode()));
 }
 
 RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,
                      Progress* progress, BassStream* kept) {
-  BASS_CHANNELINFO info{};
-  if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
+  const BASS_CHANNELINFO info = StreamInfo(stream);
   const std::uint64_t total = info.frames;
   if (info.chans == 0 || total > std::numeric_limits<std::size_t>::max() / sizeof(float) / info.chans)
     Fail("the input is too long to render");
@@ -111,12 +111,9 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     // on a frame before the end (after rounding) or it would never be heard.
     const bool inside = frame >= 0.0 && frame < static_cast<double>(total) &&
                         static_cast<std::uint64_t>(std::llround(frame)) < total;
-    if (!inside) {
-      char length[32];
-      std::snprintf(length, sizeof(length), "%.6g", static_cast<double>(total) / info.freq);
-      UsageFail("a change at " + FormatDouble(change.seconds) + " s lies outside the input (" + length +
-                " s long; a change must come before its end)");
-    }
+    if (!inside)
+      UsageFail("a change at " + FormatDouble(change.seconds) + " s lies outside the input (" +
+                FormatDouble(static_cast<double>(total) / info.freq) + " s long; a change must come before its end)");
     pending.push_back({static_cast<std::uint64_t>(std::llround(frame)), change.effect, change.child, change.value});
   }
   std::stable_sort(pending.begin(), pending.end(),

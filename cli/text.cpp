@@ -8,7 +8,18 @@
 namespace cli {
 
 namespace {
+
 char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The shortest text that reads back as the same value.
+template <class Number>
+std::string Shortest(Number value) {
+  char buffer[32];
+  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  if (ec != std::errc()) return "?";
+  return std::string(buffer, ptr);
+}
+
 }  // namespace
 
 std::string Lower(std::string_view text) {
@@ -69,19 +80,9 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-std::string FormatValue(float value) {
-  char buffer[32];
-  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  if (ec != std::errc()) return "?";
-  return std::string(buffer, ptr);
-}
+std::string FormatValue(float value) { return Shortest(value); }
 
-std::string FormatDouble(double value) {
-  char buffer[32];
-  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  if (ec != std::errc()) return "?";
-  return std::string(buffer, ptr);
-}
+std::string FormatDouble(double value) { return Shortest(value); }
 
 std::string FormatDb(double linear) {
   if (!(linear > 0.0)) return "-inf";

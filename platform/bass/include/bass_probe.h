@@ -9,7 +9,6 @@
 
 #include "bass.h"
 
-
 namespace bass_probe {
 
 struct Effect {
