@@ -41,6 +41,8 @@ class Processor {
   virtual void SetParameters(const void* record) = 0;
   // In place on interleaved frames; no allocation, lock or I/O.
   virtual void Process(float* interleaved, size_t frames) = 0;
+  // A copy that carries on from the same state and parameters (allocates).
+  virtual std::unique_ptr<Processor> Clone() const = 0;
 };
 
 // What every DirectX 8 effect repeats: its record (starting at the documented defaults),
@@ -65,6 +67,10 @@ class EffectProcessor : public Processor {
     std::memcpy(&params_, record, sizeof(params_));
     bass_fx::ClampIntoRange(*effect_, &params_);
     if (channels_ != 0) Update();
+  }
+
+  std::unique_ptr<Processor> Clone() const final {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
 
  protected:
