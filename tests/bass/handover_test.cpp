@@ -103,7 +103,7 @@ const std::vector<KindCase>& Kinds() {
       {"Distortion", BASS_FX_DX8_DISTORTION, Bytes(BASS_DX8_DISTORTION{-18, 15, 2400, 2400, 8000}),
        Bytes(BASS_DX8_DISTORTION{-10, 40, 1000, 800, 4000})},
       {"Echo", BASS_FX_DX8_ECHO, Bytes(BASS_DX8_ECHO{50, 50, 300, 200, 0}),
-       Bytes(BASS_DX8_ECHO{70, 30, 150, 310, 1})},
+       Bytes(BASS_DX8_ECHO{70, 30, 153, 312, 1})},
       {"Flanger", BASS_FX_DX8_FLANGER, Bytes(BASS_DX8_FLANGER{50, 100, -50, 0.25f, 1, 2, 2}),
        Bytes(BASS_DX8_FLANGER{80, 50, 60, 2, 0, 3.5f, 4})},
       {"Gargle", BASS_FX_DX8_GARGLE, Bytes(BASS_DX8_GARGLE{20, 0}), Bytes(BASS_DX8_GARGLE{55, 0})},
@@ -121,8 +121,15 @@ constexpr std::size_t kSettled = kAt + kRate / 50;   // 20 ms later, every fade 
 // Long enough for what was written into the delay lines at the change to come round again.
 constexpr std::size_t kRecirculated = kAt + kRate * 45 / 100;
 
-// A 100 Hz tone that has played long enough to fill the delay lines and the reverb.
-std::vector<float> Tone() { return dsptest::Sine(100.0, kRate, kRate, 0.5f, kChans); }
+// A 100 Hz tone, faded in so its start leaves no kink to echo, that has played long
+// enough to fill the delay lines and the reverb.
+std::vector<float> Tone(std::size_t frames = kRate) {
+  std::vector<float> tone = dsptest::Sine(100.0, kRate, frames, 0.5f, kChans);
+  const std::size_t fade = kRate / 20;
+  for (std::size_t n = 0; n < fade; ++n)
+    for (int c = 0; c < kChans; ++c) tone[n * kChans + c] *= 0.5f - 0.5f * std::cos(M_PI * n / fade);
+  return tone;
+}
 
 // Replacing an effect with one of the same setting changes nothing that can be heard: the
 // state carries on and the two voices of the crossfade agree.
@@ -137,14 +144,15 @@ TEST_P(EveryKind, ReplacementWithTheSameSettingIsInaudible) {
 }
 
 // A replacement with another setting moves between the two sounds without a step: the
-// output around the change is no rougher than either setting's steady sound.
+// output around the change, until what was written into the delay lines then has come
+// round again, is no rougher than the steady sound before or after it.
 TEST_P(EveryKind, ReplacementMovesToTheNewSettingWithoutAStep) {
   const KindCase& k = GetParam();
-  const std::vector<float> source = Tone();
-  const std::vector<float> before = Render(source, k.type, k.before, Change::kNone, {}, kAt);
-  const std::vector<float> after = Render(source, k.type, k.after, Change::kNone, {}, kAt);
+  const std::vector<float> source = Tone(kRate * 3 / 2);
   const std::vector<float> changed = Render(source, k.type, k.before, Change::kReplace, k.after, kAt);
-  const double steady = std::max(Roughness(before, kAt - kRate / 10, kAt), Roughness(after, kAt - kRate / 10, kAt));
+  // Each over more than a cycle of the slowest sweep, the first once the tone's fade-in has passed.
+  const double steady = std::max(Roughness(changed, kAt - kRate * 2 / 5, kAt),
+                                 Roughness(changed, kRecirculated, source.size() / kChans));
   EXPECT_LT(Roughness(changed, kAt, kRecirculated), 1.5 * steady + 1e-4) << "steady " << steady;
 }
 

@@ -63,11 +63,10 @@ TEST_F(RenderTest, TailLetsTheEchoRingOutPastTheInput) {
   }
 }
 
-// A change given with --at reinstalls the echo at that time: a new echo starts with
-// an empty delay line, so an echo still on its way when the change comes is lost.
+// A change given with --at reinstalls the echo at that time: the new echo carries on the
+// old one's delay line, so an echo still on its way when the change comes is heard.
 struct AtCase {
-  const char* at;
-  bool echo_heard;  // the impulse at 0.1 s echoes at 0.4 s
+  const char* at;  // before or after the impulse at 0.1 s echoes at 0.4 s
 };
 
 void PrintTo(const AtCase& c, std::ostream* os) { *os << "--at " << c.at; }
@@ -89,14 +88,10 @@ TEST_P(AtTest, ChangeReinstallsTheEffectAtItsTime) {
   for (std::size_t i = 0; i < change * 2; ++i) ASSERT_EQ(plain.samples[i], changed.samples[i]) << "before the change, sample " << i;
   const std::size_t echo_frame = LoudestFrame(plain, 0, Frame(0.35), Frame(0.45));
   EXPECT_GT(std::fabs(plain.At(echo_frame, 0)), 0.2f);
-  if (c.echo_heard) {
-    EXPECT_EQ(changed.At(echo_frame, 0), plain.At(echo_frame, 0));
-  } else {
-    EXPECT_LT(std::fabs(changed.At(echo_frame, 0)), 0.01f);
-  }
+  EXPECT_EQ(changed.At(echo_frame, 0), plain.At(echo_frame, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25", false}, AtCase{"0.5", true}));
+INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25"}, AtCase{"0.5"}));
 
 TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {
   WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));

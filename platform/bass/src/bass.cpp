@@ -15,6 +15,7 @@
 #include "bass_probe.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
+#include "bassdsp/util.h"
 #include "file_source.h"
 
 namespace {
@@ -254,11 +255,8 @@ BOOL BASS_StreamFree(HSTREAM handle) {
 
 namespace {
 
-// Level, slope and curvature all start and end flat, so a fade adds no click of its own.
 float FadeShape(std::size_t done, std::size_t length) {
-  if (done >= length) return 1.0f;
-  const float t = static_cast<float>(done) / static_cast<float>(length);
-  return t * t * t * (10.0f + t * (-15.0f + 6.0f * t));
+  return bassdsp::SmoothStep(static_cast<float>(done) / static_cast<float>(length));
 }
 
 float CurrentGain(const Effect& e, const Voice& v) {

@@ -57,6 +57,8 @@ class EffectProcessor : public Processor {
   void Init(float sample_rate, int channels) final {
     sample_rate_ = ClampSampleRate(sample_rate);
     channels_ = ClampChannels(channels);
+    glide_steps_ = static_cast<size_t>(kGlideSeconds * sample_rate_);
+    running_ = false;
     Allocate();
     Update();
     Reset();
@@ -83,10 +85,16 @@ class EffectProcessor : public Processor {
   // Turns params_ into processing values; allocates nothing.
   virtual void Update() = 0;
 
+  // Samples over which a processor that glides moves to a new setting: none until it
+  // has processed audio, so that a new processor starts at its parameters.
+  size_t GlideSteps() const { return running_ ? glide_steps_ : 0; }
+
   const bass_fx::EffectParams* effect_;
   Record params_;
   float sample_rate_ = 44100.0f;
   int channels_ = 0;  // 0 until Init
+  bool running_ = false;  // set by a gliding processor's Process
+  size_t glide_steps_ = 0;
 };
 
 // nullptr for an unknown type (including 6, the I3DL2 reverb, which nothing offers).
