@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a normal build, then one with AddressSanitizer
-# and UndefinedBehaviorSanitizer. Then builds the nine modules as the host loads them
-# (32-bit Windows DLLs in its C++ ABI) and checks their files.
+# Builds and runs every test in each configuration of CMakePresets.json the machine
+# can run: a normal build, then one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The normal build is the one scripts/demo.sh makes, so after the demo only the
+# tests are left to build. Then the nine modules are built as the host loads them
+# (32-bit Windows DLLs in its C++ ABI) and their files checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-jobs=$(nproc)
+# Builds a preset and runs its tests (the test preset carries the environment).
+build_and_test() {
+  bash scripts/build.sh "$1"
+  echo "== testing '$1'"
+  ctest --preset "$1" -j "$(nproc)"
+}
 
-echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+test_normal() { build_and_test normal; }
+test_sanitizers() { build_and_test asan; }
 
-echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_WERROR=ON -DVORLIX_SANITIZE=ON \
-  -DVORLIX_BENCHMARKS=OFF
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# The checker is a program of the normal build.
+test_windows_modules() {
+  bash scripts/build.sh msvc-abi
+  echo "== checking the modules of 'msvc-abi' as the host loads them"
+  build/bin/pe_check build-msvc-abi/modules.txt
+}
 
-echo "== Windows modules for the host (i686, Microsoft C++ ABI)"
-cmake -S . -B build-msvc-abi -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-msvc-abi.cmake
-cmake --build build-msvc-abi -j "$jobs"
-build/bin/pe_check build-msvc-abi/modules.txt
-
+test_normal
+test_sanitizers
+test_windows_modules
