@@ -46,6 +46,12 @@ function(vorlix_plugin_export_map target P_CLASS)
     "      \"typeinfo name for ${P_CLASS}\";\n"
     "    };\n  local: *;\n};\n")
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  # The exported class's own calls (the stream operation into its setters) bind inside
+  # the module, so the compiler may inline them; nothing is meant to interpose them.
+  # (A Windows DLL binds its own calls anyway.)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  endif()
   if(NOT VORLIX_SANITIZE)
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
