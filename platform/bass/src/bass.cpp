@@ -26,8 +26,6 @@ using bass_fx::EffectParams;
 // memory of a stream is sized once, when it is made.
 constexpr std::size_t kPieceFrames = 1024;
 
-// A replacement and a removal are heard as a crossfade of this length.
-constexpr double kFadeSeconds = 0.005;
 // An effect replaced again and again faster than its fades keeps at most this many
 // voices; beyond that the quietest old one is dropped.
 constexpr std::size_t kMaxVoices = 8;
@@ -163,7 +161,8 @@ bool ValidFormat(DWORD freq, DWORD chans, int* error) {
 
 // Adds `stream`, whose format and source are set, with its processing state.
 HSTREAM AddStream(Stream stream) {
-  stream.fade_length = static_cast<std::size_t>(std::max(1.0, std::round(kFadeSeconds * stream.freq)));
+  // A replacement and a removal are heard as a crossfade as long as a processor's glide.
+  stream.fade_length = static_cast<std::size_t>(std::max(1.0f, std::round(bassdsp::kGlideSeconds * static_cast<float>(stream.freq))));
   try {
     stream.environment = std::make_unique<bassdsp::EnvironmentReverb>();
     stream.environment->Init(static_cast<float>(stream.freq), static_cast<int>(stream.chans), kPieceFrames);
