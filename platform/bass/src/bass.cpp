@@ -380,6 +380,26 @@ std::size_t RecordSize(DWORD type) {
   return info ? 4 * info->field_count : 0;
 }
 
+RecordFields Fields(DWORD type) {
+  RecordFields fields;
+  const bass_impl::EffectType* info = bass_impl::FindEffectType(type);
+  if (!info) return fields;
+  fields.count = info->field_count;
+  for (std::size_t i = 0; i < info->field_count; ++i) {
+    const bass_impl::FieldRange& range = info->fields[i];
+    float value;
+    if (range.integer) {
+      std::uint32_t v;
+      std::memcpy(&v, info->defaults.data() + 4 * i, 4);
+      value = static_cast<float>(v);
+    } else {
+      std::memcpy(&value, info->defaults.data() + 4 * i, 4);
+    }
+    fields.fields[i] = {range.integer, range.lo, range.hi, value};
+  }
+  return fields;
+}
+
 void FailNextCall(Entry entry, int code) {
   (entry == Entry::kSetEaxMix ? Lib().fail_eax_mix : Lib().fail_eax_parameters) = code;
 }
