@@ -72,14 +72,10 @@ HSTREAM OpenInput(const std::string& path) {
   return stream;
 }
 
-void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain) {
-  for (const Refusal& refusal : audio.refused) {
-    const double seconds = audio.rate ? static_cast<double>(refusal.frame) / audio.rate : 0.0;
-    std::fprintf(stderr,
-                 "vorlix-fx: warning: the audio library refused the parameters of %s at %.6g s, so it plays "
-                 "with the library's default parameters\n",
-                 chain[refusal.effect].Name().c_str(), seconds);
-  }
+void WarnOfDeviations(const RenderedAudio& audio, const EffectChain& chain) {
+  InstallWarnings warnings;
+  for (const Deviation& d : audio.deviations)
+    warnings.Warn(chain[d.effect], d.installed, audio.rate ? static_cast<double>(d.frame) / audio.rate : 0.0);
 }
 
 std::uint64_t StreamFrames(HSTREAM stream) { return StreamInfo(stream).frames; }
@@ -129,14 +125,15 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
   }
   std::vector<unsigned char> touched(chain.Size(), 0);
   // At most one per effect at the start and one per change: the loop never grows it.
-  audio.refused.reserve(chain.Size() + pending.size());
+  audio.deviations.reserve(chain.Size() + pending.size());
 
   BassStream record{};
   record.handle = stream;
   // Every plug-in starts with its change flag up, so its first stream operation
   // installs the effect with the children's values.
   for (std::size_t i = 0; i < chain.Size(); ++i)
-    if (chain[i].StreamOperation(record)) audio.refused.push_back({0, i});
+    if (const Installed installed = chain[i].StreamOperation(record); installed.Differs())
+      audio.deviations.push_back({0, i, installed});
 
   // From here to the end of the loop: no allocation, no lock, no output of ours. A
   // change that makes a plug-in reinstall its effect lets the audio library create
@@ -155,7 +152,8 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     if (changed) {
       for (std::size_t i = 0; i < chain.Size(); ++i) {
         if (!touched[i]) continue;
-        if (chain[i].StreamOperation(record)) audio.refused.push_back({position, i});
+        if (const Installed installed = chain[i].StreamOperation(record); installed.Differs())
+          audio.deviations.push_back({position, i, installed});
         touched[i] = 0;
       }
     }

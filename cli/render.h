@@ -20,17 +20,18 @@ struct TimedChange {
   float value;
 };
 
-// A stream operation whose parameters the audio library refused.
-struct Refusal {
+// An installation whose effect does not hold what the user gave it.
+struct Deviation {
   std::uint64_t frame;
   std::size_t effect;  // position in the chain
+  Installed installed;
 };
 
 struct RenderedAudio {
   std::vector<float> samples;  // interleaved
   std::uint32_t rate = 0;
   std::uint32_t channels = 0;
-  std::vector<Refusal> refused;
+  std::vector<Deviation> deviations;
   std::uint64_t Frames() const { return channels ? samples.size() / channels : 0; }
 };
 
@@ -38,15 +39,15 @@ class Progress;
 
 // Renders the whole of `stream` through `chain`. The stream operation of every effect
 // is called before the first block, and again for an effect after a change of its
-// children, at the change's frame; never at every block. Each installation the audio
-// library refused is kept in the result's `refused`. Fails when a change lies
+// children, at the change's frame; never at every block. Each installation that does
+// not hold what the user gave is kept in the result's `deviations`. Fails when a change lies
 // after the end of the stream. `progress` (may be null) learns the frames done.
 // `record` (may be null) receives the stream record as the effects left it.
 RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,
                      Progress* progress, BassStream* record = nullptr);
 
-// One warning line on standard error for each refusal in `audio`.
-void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain);
+// The warnings of InstallWarnings for the deviations in `audio`.
+void WarnOfDeviations(const RenderedAudio& audio, const EffectChain& chain);
 
 // The number of frames `stream` yields, its tail included.
 std::uint64_t StreamFrames(HSTREAM stream);
