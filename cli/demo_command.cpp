@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "audio_file.h"
+#include "bass_fx_params.h"
 #include "bass_probe.h"
 #include "commands.h"
 #include "effect_chain.h"
@@ -64,14 +65,14 @@ std::string DescribeStream(HSTREAM stream, const BassStream& record) {
   for (const bass_probe::Effect& e : bass_probe::Effects(stream)) {
     for (const RecordNames& r : kRecords) {
       if (r.type != e.type) continue;
-      const bass_probe::RecordFields fields = bass_probe::Fields(e.type);
+      const bass_fx::EffectParams* fields = bass_fx::Find(e.type);
       std::size_t slot = 0;
       while (slot < 8 && record.fx[slot] != e.handle) ++slot;
       text += std::string("DX8 ") + r.name + " (type " + std::to_string(e.type) + ", handle " +
               std::to_string(e.handle) + ", slot byte " + std::to_string(4 + 4 * slot) + "):";
-      for (std::size_t i = 0; i < e.size / 4 && i < fields.count; ++i) {
+      for (std::size_t i = 0; fields && i < e.size / 4 && i < fields->field_count; ++i) {
         text += std::string(" ") + r.fields[i] + "=";
-        if (fields.fields[i].integer) {
+        if (fields->ranges[i].integer) {
           std::uint32_t v;
           std::memcpy(&v, e.params.data() + 4 * i, 4);
           text += std::to_string(v);

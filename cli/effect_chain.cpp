@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "bass_probe.h"
+#include "bass_fx_params.h"
 #include "error.h"
 #include "known_effects.h"
 #include "text.h"
@@ -213,11 +213,11 @@ Installed ChainEffect::StreamOperation(BassStream& stream) {
   std::size_t slot = 0;
   while (slot < std::size(kKinds) && (stream.fx[slot] == 0 || stream.fx[slot] == before.fx[slot])) ++slot;
   if (slot == std::size(kKinds)) return result;
-  const bass_probe::RecordFields fields = bass_probe::Fields(kKinds[slot].type);
-  unsigned char record[4 * Installed::kMaxFields];
-  if (fields.count > Installed::kMaxFields || !BASS_FXGetParameters(stream.fx[slot], record)) return result;
-  for (std::size_t i = 0; i < fields.count; ++i) {
-    if (fields.fields[i].integer) {
+  const bass_fx::EffectParams* fields = bass_fx::Find(kKinds[slot].type);
+  unsigned char record[bass_fx::kMaxRecordSize];
+  if (!fields || !BASS_FXGetParameters(stream.fx[slot], record)) return result;
+  for (std::size_t i = 0; i < fields->field_count; ++i) {
+    if (fields->ranges[i].integer) {
       std::uint32_t v;
       std::memcpy(&v, record + 4 * i, 4);
       result.held[i] = static_cast<float>(v);
@@ -227,7 +227,7 @@ Installed ChainEffect::StreamOperation(BassStream& stream) {
     // The DirectX 8 plug-ins fill their record in child order.
     result.asked[i] = Get(static_cast<int>(i));
   }
-  result.fields = fields.count;
+  result.fields = fields->field_count;
   result.type = kKinds[slot].type;
   result.given = given_;
   return result;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bass_fx_params.h"
 #include "frame/bass_stream.h"
 #include "plugin_folder.h"
 
@@ -30,13 +31,12 @@ EffectRequest ParseEffectRequest(std::string_view text);
 // What an installation left on the stream, read back from the audio library next to
 // what the children asked for. Fixed size: taking one allocates nothing.
 struct Installed {
-  static constexpr std::size_t kMaxFields = 7;
   bool refused = false;  // the library refused the record: the effect holds the library's defaults
   std::size_t fields = 0;                // record fields read back; 0 when no effect was found
   DWORD type = 0;                        // the effect type read back, when `fields` > 0
   std::uint32_t given = 0;               // bit i: child i holds a value given by the user
-  std::array<float, kMaxFields> asked{};  // each child's value at the installation
-  std::array<float, kMaxFields> held{};   // each record field as the library holds it
+  std::array<float, bass_fx::kMaxFields> asked{};  // each child's value at the installation
+  std::array<float, bass_fx::kMaxFields> held{};   // each record field as the library holds it
   // Whether the effect holds something other than a given value, or was refused.
   bool Differs() const;
 };

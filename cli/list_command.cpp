@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "bass_probe.h"
+#include "bass_fx_params.h"
 #include "commands.h"
 #include "effect_chain.h"
 #include "error.h"
@@ -43,7 +43,7 @@ Installed Probe(const LoadedModule& module, HSTREAM stream, int child = -1, floa
 // keeps the library's range: the plug-ins map anything else onto it, or out of it
 // and the record is refused.
 HeldRange Describe(const LoadedModule& module, HSTREAM stream, const Installed& start, int child,
-                   const bass_probe::Field& field) {
+                   const bass_fx::FieldRange& field) {
   const auto index = static_cast<std::size_t>(child);
   HeldRange range;
   range.start = FormatValue(start.held[index]);
@@ -92,14 +92,14 @@ int RunList(Args& args) {
     const KnownEffect* known = FindKnownEffect(channel_name);
     const Installed start = Probe(module, stream.get());
     // The record's fields, of the kind the plug-in installed; none for the EAX plug-in.
-    const bass_probe::RecordFields fields = start.fields ? bass_probe::Fields(start.type) : bass_probe::RecordFields{};
+    const bass_fx::EffectParams* fields = start.fields ? bass_fx::Find(start.type) : nullptr;
 
     std::printf("\n%s  %s  (--fx %s)\n", guid.c_str(), channel_name.c_str(), name.c_str());
     for (int i = 0; i < effect.ChildCount(); ++i) {
       if (!effect.IsValueChild(i)) continue;
       HeldRange range;
-      if (static_cast<std::size_t>(i) < std::min(start.fields, fields.count)) {
-        range = Describe(module, stream.get(), start, i, fields.fields[static_cast<std::size_t>(i)]);
+      if (fields && static_cast<std::size_t>(i) < std::min(start.fields, fields->field_count)) {
+        range = Describe(module, stream.get(), start, i, fields->ranges[static_cast<std::size_t>(i)]);
       } else {
         range.start = FormatValue(effect.Get(i));
         if (known && known->environment_names)

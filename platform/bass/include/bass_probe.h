@@ -54,20 +54,6 @@ BASS_API EaxParameters Eax();
 // The record size of a DirectX 8 effect type; 0 for a type the library does not offer.
 BASS_API std::size_t RecordSize(DWORD type);
 
-// One field of a DirectX 8 effect type's record as the library takes it.
-struct Field {
-  bool integer;         // an unsigned 32-bit integer; otherwise a float
-  float lo;             // the documented range: a record with a field outside it is refused
-  float hi;
-  float default_value;  // the field's default, an integer one given as a float
-};
-struct RecordFields {
-  std::size_t count = 0;  // 0 for a type the library does not offer
-  std::array<Field, 7> fields{};
-};
-// The fields of `type`'s record, in record order. Allocates nothing.
-BASS_API RecordFields Fields(DWORD type);
-
 // Entry points whose next call can be made to fail, for a caller's failure paths
 // that the library's own state cannot reach (a code it never sets, a refusal after
 // a call that succeeded).

@@ -11,15 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bass_fx_params.h"
 #include "bass_probe.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
-#include "effect_types.h"
 #include "file_source.h"
 
 namespace {
 
-using bass_impl::EffectType;
+using bass_fx::EffectParams;
 
 // Blocks are processed in pieces of at most this many frames, so that the scratch
 // memory of a stream is sized once, when it is made.
@@ -27,9 +27,9 @@ constexpr std::size_t kPieceFrames = 1024;
 
 struct Effect {
   HFX handle;
-  const EffectType* type;
+  const EffectParams* type;
   int priority;
-  std::array<unsigned char, 28> params;
+  std::array<unsigned char, bass_fx::kMaxRecordSize> params;
   std::unique_ptr<bassdsp::Processor> processor;  // starts from silence
 };
 
@@ -273,13 +273,14 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
   ++Lib().calls.set_fx;
   Stream* stream = FindStream(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, 0u);
-  const EffectType* info = bass_impl::FindEffectType(type);
+  const EffectParams* info = bass_fx::Find(type);
   if (!info) return Fail(BASS_ERROR_ILLTYPE, 0u);
+  const auto defaults = bass_fx::DefaultBytes(*info);
   std::unique_ptr<bassdsp::Processor> processor;
   try {
     processor = bassdsp::MakeProcessor(type);
     processor->Init(static_cast<float>(stream->freq), static_cast<int>(stream->chans));
-    processor->SetParameters(info->defaults.data());
+    processor->SetParameters(defaults.data());
   } catch (const std::bad_alloc&) {
     return Fail(BASS_ERROR_MEM, 0u);
   }
@@ -287,7 +288,7 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
   // Higher priorities run first; an equal priority goes after those already there.
   auto at = std::find_if(stream->effects.begin(), stream->effects.end(),
                          [&](const Effect& e) { return e.priority < priority; });
-  stream->effects.insert(at, Effect{fx, info, priority, info->defaults, std::move(processor)});
+  stream->effects.insert(at, Effect{fx, info, priority, defaults, std::move(processor)});
   Lib().effect_owner.emplace(fx, handle);
   return Ok(fx);
 }
@@ -307,8 +308,8 @@ BOOL BASS_FXSetParameters(HFX fx, const void* params) {
   ++Lib().calls.set_parameters;
   Effect* effect = FindEffect(fx);
   if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
-  if (!params || !bass_impl::InRange(*effect->type, params)) return Fail(BASS_ERROR_ILLPARAM, 0);
-  std::memcpy(effect->params.data(), params, 4 * effect->type->field_count);
+  if (!params || !bass_fx::InRange(*effect->type, params)) return Fail(BASS_ERROR_ILLPARAM, 0);
+  std::memcpy(effect->params.data(), params, effect->type->record_size());
   effect->processor->SetParameters(effect->params.data());
   return Ok(1);
 }
@@ -317,7 +318,7 @@ BOOL BASS_FXGetParameters(HFX fx, void* params) {
   Effect* effect = FindEffect(fx);
   if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
   if (!params) return Fail(BASS_ERROR_ILLPARAM, 0);
-  std::memcpy(params, effect->params.data(), 4 * effect->type->field_count);
+  std::memcpy(params, effect->params.data(), effect->type->record_size());
   return Ok(1);
 }
 
@@ -360,7 +361,7 @@ std::vector<Effect> Effects(DWORD handle) {
   std::vector<Effect> result;
   if (const Stream* stream = FindStream(handle)) {
     for (const ::Effect& e : stream->effects)
-      result.push_back({e.handle, e.type->type, e.priority, 4 * e.type->field_count, e.params});
+      result.push_back({e.handle, e.type->type, e.priority, e.type->record_size(), e.params});
   }
   return result;
 }
@@ -376,28 +377,8 @@ float EaxMix(DWORD handle) {
 EaxParameters Eax() { return Lib().environment; }
 
 std::size_t RecordSize(DWORD type) {
-  const bass_impl::EffectType* info = bass_impl::FindEffectType(type);
-  return info ? 4 * info->field_count : 0;
-}
-
-RecordFields Fields(DWORD type) {
-  RecordFields fields;
-  const bass_impl::EffectType* info = bass_impl::FindEffectType(type);
-  if (!info) return fields;
-  fields.count = info->field_count;
-  for (std::size_t i = 0; i < info->field_count; ++i) {
-    const bass_impl::FieldRange& range = info->fields[i];
-    float value;
-    if (range.integer) {
-      std::uint32_t v;
-      std::memcpy(&v, info->defaults.data() + 4 * i, 4);
-      value = static_cast<float>(v);
-    } else {
-      std::memcpy(&value, info->defaults.data() + 4 * i, 4);
-    }
-    fields.fields[i] = {range.integer, range.lo, range.hi, value};
-  }
-  return fields;
+  const EffectParams* info = bass_fx::Find(type);
+  return info ? info->record_size() : 0;
 }
 
 void FailNextCall(Entry entry, int code) {
