@@ -145,7 +145,9 @@ const BadCase kCases[] = {
     {"UnsupportedFormat", {"render", kIn, "out.mp3", "--fx", "reverb"}, 2, "unsupported output format '.mp3'"},
     {"FloatFlac", {"render", kIn, "out.flac", "--fx", "reverb", "--format", "f32"}, 2, "FLAC cannot hold 32-bit float"},
     {"UnknownSampleFormat", {"render", kIn, kOut, "--fx", "reverb", "--format", "u8"}, 2, "unknown sample format 'u8'"},
-    {"OutputFolderMissing", {"render", kIn, "no/out.wav", "--fx", "reverb"}, 1, "cannot create no/out.wav"},
+    {"OutputFolderMissing", {"render", kIn, "no/out.wav", "--fx", "reverb"}, 1, "cannot create no/out.wav: No such file or directory"},
+    // The demo's folder is made only where render would write: in a folder that exists.
+    {"DemoFolderMissing", {"demo", "--out", "no/show", "--quiet"}, 1, "cannot create the folder no/show: No such file or directory"},
     {"SaveFolderMissing", {"render", kIn, kOut, "--fx", "echo", "--save", "nodir/p.vrlx"}, 1, "cannot create project nodir/p.vrlx"},
     // The audio cannot be put in place, so the project, put in place first, is taken back.
     {"OutputIsAFolderWithSave", {"render", kIn, "outdir.wav", "--fx", "echo", "--save", "p.vrlx"}, 1, "cannot write outdir.wav: Is a directory", OutputFolder},

@@ -99,6 +99,33 @@ TEST_P(AtTest, ChangeReinstallsTheEffectAtItsTime) {
 
 INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25", false}, AtCase{"0.5", true}));
 
+// The render runs block by block and splits a block at a change. Before the change
+// the output is the unchanged render's; from the change's frame on it is what a fresh
+// echo with the new settings makes of the rest of the input, sample for sample.
+TEST_F(RenderTest, ChangeSplitsTheBlockAtItsExactFrame) {
+  const Audio in = Tones(kRate, 2, 1.5);
+  WriteAudio(Path("in.wav"), in);
+  const std::size_t change = Frame(0.3);  // 6615: inside a block whatever its size above 512
+  ASSERT_EQ(change % 512, 471u);
+  Audio rest = in;
+  rest.samples.erase(rest.samples.begin(), rest.samples.begin() + static_cast<std::ptrdiff_t>(2 * change));
+  WriteAudio(Path("rest.wav"), rest);
+
+  FxOk({"render", "in.wav", "plain.wav", "--fx", "echo:mix=50,feedback=30,left=100,right=150"});
+  FxOk({"render", "in.wav", "changed.wav", "--fx", "echo:mix=50,feedback=30,left=100,right=150", "--at", "0.3",
+        "echo:feedback=60"});
+  FxOk({"render", "rest.wav", "fresh.wav", "--fx", "echo:mix=50,feedback=60,left=100,right=150"});
+  const Audio plain = ReadAudio(Path("plain.wav"));
+  const Audio changed = ReadAudio(Path("changed.wav"));
+  const Audio fresh = ReadAudio(Path("fresh.wav"));
+  ASSERT_EQ(changed.Frames(), in.Frames());
+  ASSERT_EQ(fresh.Frames(), in.Frames() - change);
+  for (std::size_t i = 0; i < 2 * change; ++i) ASSERT_EQ(plain.samples[i], changed.samples[i]) << "sample " << i;
+  for (std::size_t i = 0; i < fresh.samples.size(); ++i)
+    ASSERT_EQ(fresh.samples[i], changed.samples[2 * change + i]) << "sample " << 2 * change + i;
+  EXPECT_NE(plain.samples, changed.samples);
+}
+
 TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {
   WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
   FxOk({"render", "in.wav", "plain.wav", "--fx", "reverb"});
@@ -222,20 +249,22 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 struct FormatCase {
+  int input;            // the input file's format
   const char* out;
-  const char* format;  // --format, or null
+  const char* format;   // --format, or null
   int expected;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.out << " " << (c.format ? c.format : ""); }
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << std::hex << c.input << " to " << c.out << " " << (c.format ? c.format : ""); }
 
 class FormatTest : public FxTest, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(FormatTest, OutputTakesItsFormatFromTheNameAndTheInputsRateAndChannels) {
+TEST_P(FormatTest, OutputTakesItsFormatFromTheNameTheInputAndTheInputsRateAndChannels) {
   const FormatCase& c = GetParam();
   Audio in = Tones(8000, 1, 0.5);
-  WriteAudio(Path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  std::vector<std::string> args = {"render", "in.wav", c.out, "--fx", "reverb:time=300"};
+  const std::string name = (c.input & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "in.flac" : "in.wav";
+  WriteAudio(Path(name), in, c.input);
+  std::vector<std::string> args = {"render", name, c.out, "--fx", "reverb:time=300"};
   if (c.format) args.insert(args.end(), {"--format", c.format});
   FxOk(args);
   const Audio out = ReadAudio(Path(c.out));
@@ -247,15 +276,99 @@ TEST_P(FormatTest, OutputTakesItsFormatFromTheNameAndTheInputsRateAndChannels) {
   }
 }
 
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kWavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, FormatTest,
-    ::testing::Values(FormatCase{"out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-                      FormatCase{"out.WAV", "s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                      FormatCase{"out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                      FormatCase{"out.flac", "s16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-                      FormatCase{"out.aif", "s24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
-                      FormatCase{"out.aiff", "f32", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-                      FormatCase{"out.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS}));
+    ::testing::Values(
+        // Without --format the input's sample format, where the container holds it.
+        FormatCase{kWav16, "out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "out.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        FormatCase{SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{kWavFloat, "out.wav", nullptr, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
+        FormatCase{kWavFloat, "out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        FormatCase{kWav16, "out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        FormatCase{kWav16, "out.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        // --format wins; float WAV always has the extensible header.
+        FormatCase{kWav16, "out.WAV", "f32", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
+        FormatCase{kWavFloat, "out.wav", "s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{kWavFloat, "out.flac", "s16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        FormatCase{kWav16, "out.aif", "s24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        FormatCase{kWav16, "out.aiff", "f32", SF_FORMAT_AIFF | SF_FORMAT_FLOAT}));
+
+TEST_F(RenderTest, FloatWavHasTheExtensibleHeader) {
+  WriteAudio(Path("in.wav"), Tones(8000, 2, 0.1));
+  FxOk({"render", "in.wav", "out.wav", "--fx", "gargle"});
+  const std::vector<unsigned char> bytes = ReadBytes(Path("out.wav"));
+  const std::string fmt = "fmt ";
+  const auto at = std::search(bytes.begin(), bytes.end(), fmt.begin(), fmt.end());
+  ASSERT_NE(at, bytes.end());
+  const std::size_t offset = static_cast<std::size_t>(at - bytes.begin());
+  ASSERT_GT(bytes.size(), offset + 40);
+  EXPECT_EQ(bytes[offset + 4], 40) << "the fmt chunk's size with the extension";
+  EXPECT_EQ(bytes[offset + 8] | (bytes[offset + 9] << 8), 0xFFFE) << "WAVE_FORMAT_EXTENSIBLE";
+  EXPECT_EQ(bytes[offset + 32] | (bytes[offset + 33] << 8), 3) << "the sub-format: IEEE float";
+}
+
+// Samples beyond full scale: counted when an integer file clips them, the peak named
+// when a float file keeps them; one warning at the end, and none without.
+struct ClipCase {
+  const char* format;
+  const char* gain;
+  const char* warning;  // the start of its text after the file name, or "" for none
+};
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.format << " gain " << c.gain; }
+
+class ClipTest : public FxTest, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClipTest, SamplesBeyondFullScaleAreCountedOnce) {
+  const ClipCase& c = GetParam();
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
+  const std::string fx = std::string("compressor:gain=") + c.gain;
+  const Result r = Fx({"render", "in.wav", "out.wav", "--fx", fx, "--format", c.format});
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (std::string(c.warning).empty()) {
+    EXPECT_EQ(r.err, "");
+    return;
+  }
+  // What is beyond full scale, counted in a float render of the same chain.
+  ASSERT_EQ(Fx({"render", "in.wav", "float.wav", "--fx", fx, "--format", "f32"}).status, 0);
+  const Audio wide = ReadAudio(Path("float.wav"));
+  long beyond = 0;
+  float peak = 0.0f;
+  for (const float v : wide.samples) {
+    beyond += std::fabs(v) > 1.0f;
+    peak = std::max(peak, std::fabs(v));
+  }
+  ASSERT_GT(beyond, 0);
+  char db[32];
+  std::snprintf(db, sizeof(db), "%.1f", 20.0 * std::log10(peak));
+  EXPECT_EQ(r.err, "vorlix-fx: warning: out.wav: " + std::to_string(beyond) + " " + c.warning + " (peak +" + db + " dBFS)" +
+                       (std::string(c.format) == "f32" ? ", kept by the float format but clipped when played or converted" : "") +
+                       "; lower the level\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipTest,
+                         ::testing::Values(ClipCase{"s16", "20", "samples clipped at full scale"},
+                                           ClipCase{"s24", "20", "samples clipped at full scale"},
+                                           ClipCase{"f32", "20", "samples above full scale"},
+                                           ClipCase{"s16", "0", ""}));
+
+// A project made for a longer input: its changes past this input's end are skipped,
+// each with a warning; the rest of the project renders as it would without them.
+TEST_F(RenderTest, ProjectChangesPastTheEndAreSkippedWithAWarning) {
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
+  FxOk({"save", "long.vrlx", "--fx", "echo:mix=30", "--at", "0.2", "echo:feedback=10", "--at", "2.5", "echo:mix=60"});
+  FxOk({"save", "short.vrlx", "--fx", "echo:mix=30", "--at", "0.2", "echo:feedback=10"});
+  const Result r = Fx({"render", "in.wav", "long.wav", "--project", "long.vrlx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "vorlix-fx: warning: the project's change at 2.5 s lies outside the input (0.5 s long) and is skipped\n");
+  FxOk({"render", "in.wav", "short.wav", "--project", "short.vrlx"});
+  EXPECT_EQ(ReadBytes(Path("long.wav")), ReadBytes(Path("short.wav")));
+}
 
 }  // namespace
 }  // namespace fxtest
