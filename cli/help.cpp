@@ -1,14 +1,22 @@
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "commands.h"
+#include "error.h"
 
-#ifndef VORLIX_FX_PLUGIN_DIR
-#error "VORLIX_FX_PLUGIN_DIR must name the default plug-in folder"
+#ifndef VORLIX_FX_PLUGIN_RELDIR
+#error "VORLIX_FX_PLUGIN_RELDIR must name the default plug-in folder relative to the program's folder"
 #endif
 
 namespace cli {
 
-std::string DefaultPluginFolder() { return VORLIX_FX_PLUGIN_DIR; }
+std::string DefaultPluginFolder() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) Fail("cannot find the program's own folder (" + ec.message() + "); give --plugins DIR");
+  return (program.parent_path() / VORLIX_FX_PLUGIN_RELDIR).lexically_normal().string();
+}
 
 namespace {
 
@@ -23,7 +31,8 @@ Commands:
   demo     render a synthesised tune through every plug-in
   help     this text, or `vorlix-fx help COMMAND`
 
-Every command takes --plugins DIR (default: the build's plug-in folder) and --help.
+Every command takes --plugins DIR (default: )" VORLIX_FX_PLUGIN_RELDIR R"( from the program's
+folder) and --help.
 
 Examples:
   vorlix-fx demo
@@ -40,7 +49,7 @@ the host's values is read from the modules themselves.
 
 Examples:
   vorlix-fx list
-  vorlix-fx list --plugins build/plugins
+  vorlix-fx list --plugins ~/my-plugins
 )";
 
 constexpr const char* kRender = R"(Usage: vorlix-fx render IN OUT (--fx EFFECT[:KEY=VALUE,...] ... | --project PROJECT)
