@@ -31,13 +31,28 @@ PluginFolder::PluginFolder(std::string folder) : folder_(std::move(folder)) {
 }
 
 LoadedModule PluginFolder::Load(const std::string& guid) const {
+  const std::string canonical = vorlix::FormatGuid(*vorlix::ParseGuid(guid));
+  auto [it, fresh] = loaded_.try_emplace(canonical);
+  Loading& entry = it->second;
+  if (fresh) {
+    try {
+      entry.module = LoadFresh(canonical);
+    } catch (const Error& e) {
+      entry.error = e.what();
+    }
+  }
+  if (!entry.error.empty()) Fail(entry.error);
+  return entry.module;
+}
+
+LoadedModule PluginFolder::LoadFresh(const std::string& guid) const {
   std::string error;
   std::unique_ptr<vorlix::PluginModule> module = vorlix::PluginModule::Load(folder_, guid, &error);
   if (!module) Fail(error);
   const ChannelType* type = module->GetType();
   if (!type) Fail(module->Path() + ": GetType returned no descriptor");
   LoadedModule loaded;
-  loaded.guid = vorlix::FormatGuid(*vorlix::ParseGuid(guid));
+  loaded.guid = guid;
   loaded.channel_name = FieldText(type->name);
   if (vorlix::FormatGuid(type->type) != loaded.guid)
     Fail(module->Path() + ": its descriptor names type " + vorlix::FormatGuid(type->type));
@@ -60,13 +75,20 @@ std::vector<LoadedModule> PluginFolder::LoadAll(std::vector<std::string>* errors
 }
 
 LoadedModule PluginFolder::Find(std::string_view effect) const {
+  // Modules load one by one until one answers to the name: a module costs its
+  // loading, so a single effect does not load the whole folder.
+  for (const std::string& guid : guids_) {
+    try {
+      LoadedModule module = Load(guid);
+      if (NamesChannel(effect, module.channel_name)) return module;
+    } catch (const Error&) {
+      // described below if nothing answers
+    }
+  }
   std::vector<std::string> errors;
   std::vector<LoadedModule> modules = LoadAll(&errors);
   std::string names;
-  for (LoadedModule& m : modules) {
-    if (NamesChannel(effect, m.channel_name)) return std::move(m);
-    names += (names.empty() ? "" : ", ") + ShortName(m.channel_name);
-  }
+  for (const LoadedModule& m : modules) names += (names.empty() ? "" : ", ") + ShortName(m.channel_name);
   std::string message = "unknown effect '" + std::string(effect) + "'";
   message += names.empty() ? "; the plug-in folder " + folder_ + " holds no module" : "; there are: " + names;
   if (!errors.empty()) message += " (" + std::to_string(errors.size()) + " module(s) failed to load: " + errors.front() + ")";

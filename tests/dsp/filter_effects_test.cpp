@@ -58,7 +58,7 @@ double HarmonicRatioDb(float edge) {
   constexpr float kRate = 16000.0f, kTone = 400.0f;
   bassdsp::Distortion dist;
   dist.Init(kRate, 1);
-  BASS_DX8_DISTORTION p = bassdsp::Distortion::Defaults();
+  BASS_DX8_DISTORTION p = bass_fx::DefaultRecord<BASS_DX8_DISTORTION>(BASS_FX_DX8_DISTORTION);
   p.fEdge = edge;
   dist.SetParameters(&p);
   std::vector<float> audio = dsptest::Sine(kTone, kRate, 8000, 0.5f, 1);
