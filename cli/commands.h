@@ -20,5 +20,7 @@ bool PrintHelp(std::string_view command, std::FILE* to);
 // The plug-in folder unless --plugins names another: found from the program's own
 // place, so it is the same in the build tree and wherever the program is installed.
 std::string DefaultPluginFolder();
+// The program's version, "1.0.0".
+const char* Version();
 
 }  // namespace cli
