@@ -1,4 +1,5 @@
-// Throughput of each effect and of the EAX reverb at 44.1 kHz stereo, in 512-frame blocks.
+// Throughput of each effect and of the EAX reverb at 44.1 kHz stereo (the oversampled
+// distortion and the reverb at 96 kHz too), in 512-frame blocks; items are frames.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -21,16 +22,16 @@ std::vector<float> NoiseBlock() {
   return block;
 }
 
-void Report(benchmark::State& state) {
+void Report(benchmark::State& state, float rate = kRate) {
   const double frames = static_cast<double>(state.iterations()) * kBlock;
   state.SetItemsProcessed(static_cast<int64_t>(frames));
   // Seconds of audio per second of processing.
-  state.counters["x_realtime"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
 }
 
-void BM_Effect(benchmark::State& state, uint32_t type) {
+void BM_Effect(benchmark::State& state, uint32_t type, float rate = kRate) {
   auto p = bassdsp::MakeProcessor(type);
-  p->Init(kRate, 2);
+  p->Init(rate, 2);
   const std::vector<float> input = NoiseBlock();
   std::vector<float> work(input.size());
   for (auto _ : state) {
@@ -39,7 +40,7 @@ void BM_Effect(benchmark::State& state, uint32_t type) {
     benchmark::DoNotOptimize(work.data());
     benchmark::ClobberMemory();
   }
-  Report(state);
+  Report(state, rate);
 }
 
 void BM_EnvironmentReverb(benchmark::State& state) {
@@ -59,11 +60,13 @@ void BM_EnvironmentReverb(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Effect, Chorus, bassdsp::kChorus);
 BENCHMARK_CAPTURE(BM_Effect, Compressor, bassdsp::kCompressor);
 BENCHMARK_CAPTURE(BM_Effect, Distortion, bassdsp::kDistortion);
+BENCHMARK_CAPTURE(BM_Effect, Distortion96k, bassdsp::kDistortion, 96000.0f);
 BENCHMARK_CAPTURE(BM_Effect, Echo, bassdsp::kEcho);
 BENCHMARK_CAPTURE(BM_Effect, Flanger, bassdsp::kFlanger);
 BENCHMARK_CAPTURE(BM_Effect, Gargle, bassdsp::kGargle);
 BENCHMARK_CAPTURE(BM_Effect, ParamEq, bassdsp::kParamEq);
 BENCHMARK_CAPTURE(BM_Effect, Reverb, bassdsp::kReverb);
+BENCHMARK_CAPTURE(BM_Effect, Reverb96k, bassdsp::kReverb, 96000.0f);
 BENCHMARK(BM_EnvironmentReverb);
 
 }  // namespace
