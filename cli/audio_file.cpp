@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "error.h"
-#include "progress.h"
 #include "staged_file.h"
 #include "text.h"
 
@@ -59,53 +58,68 @@ OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample) {
   }
 }
 
-void WriteAudio(StagedFile& file, const OutputFormat& format, const RenderedAudio& audio, Progress* progress,
-                std::uint64_t progress_offset) {
-  if (audio.rate > static_cast<std::uint32_t>(INT32_MAX) || audio.channels > 2) Fail("cannot write this audio format");
+AudioWriter::AudioWriter(StagedFile& file, const OutputFormat& format, std::uint32_t rate, std::uint32_t channels)
+    : file_(file) {
+  if (rate > static_cast<std::uint32_t>(INT32_MAX) || channels > 2) Fail("cannot write this audio format");
   SF_INFO info{};
-  info.samplerate = static_cast<int>(audio.rate);
-  info.channels = static_cast<int>(audio.channels);
+  info.samplerate = static_cast<int>(rate);
+  info.channels = static_cast<int>(channels);
   info.format = format.sndfile_format;
   if (!sf_format_check(&info)) Fail(format.description + " cannot hold this audio");
 
   // libsndfile closes the descriptor with the file.
-  SNDFILE* sound = sf_open_fd(file.TakeFd(), SFM_WRITE, &info, SF_TRUE);
-  if (!sound) file.Fail(sf_strerror(nullptr));
-  sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sound_ = sf_open_fd(file.TakeFd(), SFM_WRITE, &info, SF_TRUE);
+  if (!sound_) file.Fail(sf_strerror(nullptr));
+  sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   // The PEAK chunk of float files carries the time of writing; without it the same
   // audio always gives the same file.
-  sf_command(sound, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-  std::string why;
-  constexpr std::uint64_t kChunk = 65536;
-  for (std::uint64_t at = 0, frames = audio.Frames(); at < frames && why.empty();) {
-    const std::uint64_t count = std::min(kChunk, frames - at);
-    const float* data = audio.samples.data() + at * audio.channels;
-    if (sf_writef_float(sound, data, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) why = sf_strerror(sound);
-    at += count;
-    if (progress) progress->Update(progress_offset + at);
-  }
-  if (sf_close(sound) != 0 && why.empty()) why = "closing failed";
-  if (!why.empty()) file.Fail(why);
+  sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
-void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio,
-                Progress* progress, std::uint64_t progress_offset) {
+AudioWriter::~AudioWriter() {
+  if (sound_) sf_close(sound_);
+}
+
+void AudioWriter::Put(const float* samples, std::size_t frames) {
+  const auto count = static_cast<sf_count_t>(frames);
+  if (sf_writef_float(sound_, samples, count) != count) file_.Fail(sf_strerror(sound_));
+}
+
+void AudioWriter::Finish() {
+  SNDFILE* sound = sound_;
+  sound_ = nullptr;
+  if (sf_close(sound) != 0) file_.Fail("closing failed");
+}
+
+void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio) {
   StagedFile file(path, path);
-  WriteAudio(file, format, audio, progress, progress_offset);
+  AudioWriter writer(file, format, audio.rate, audio.channels);
+  writer.Put(audio.samples.data(), static_cast<std::size_t>(audio.Frames()));
+  writer.Finish();
   PutInPlace({&file});
 }
 
-Levels MeasureLevels(const RenderedAudio& audio) {
-  Levels levels;
-  double sum = 0.0;
-  for (float s : audio.samples) {
-    const double v = std::fabs(static_cast<double>(s));
+void LevelMeter::Add(const float* samples, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const double v = std::fabs(static_cast<double>(samples[i]));
     if (std::isnan(v)) continue;
-    levels.peak = std::max(levels.peak, v);
-    sum += v * v;
+    peak_ = std::max(peak_, v);
+    sum_ += v * v;
   }
-  if (!audio.samples.empty()) levels.rms = std::sqrt(sum / static_cast<double>(audio.samples.size()));
+  count_ += count;
+}
+
+Levels LevelMeter::Result() const {
+  Levels levels;
+  levels.peak = peak_;
+  if (count_ > 0) levels.rms = std::sqrt(sum_ / static_cast<double>(count_));
   return levels;
+}
+
+Levels MeasureLevels(const RenderedAudio& audio) {
+  LevelMeter meter;
+  meter.Add(audio.samples.data(), audio.samples.size());
+  return meter.Result();
 }
 
 }  // namespace cli

@@ -1,8 +1,11 @@
-// Writing rendered audio with libsndfile: the container from the file name's
-// extension, the sample format from --format, written under a temporary name in
-// the same folder and renamed into place.
+// Writing rendered audio with libsndfile, block by block: the container from the
+// file name's extension, the sample format from --format, written under a temporary
+// name in the same folder and renamed into place.
 #pragma once
 
+#include <sndfile.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,22 +28,48 @@ struct OutputFormat {
 // --format: 32-bit float for WAV and AIFF, 24-bit for FLAC, Vorbis for Ogg.
 OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample);
 
-class Progress;
-
 class StagedFile;
 
-// Writes `audio` into the staged `file`, which is put in place later. `progress`
-// (may be null) learns `progress_offset` plus the frames written.
-void WriteAudio(StagedFile& file, const OutputFormat& format, const RenderedAudio& audio,
-                Progress* progress = nullptr, std::uint64_t progress_offset = 0);
+// An audio file being written block by block into a staged file, which its owner
+// puts in place once everything is written. Used on one thread.
+class AudioWriter : public BlockSink {
+ public:
+  // Opens `file` for `rate` and `channels` in `format`; fails naming the problem.
+  AudioWriter(StagedFile& file, const OutputFormat& format, std::uint32_t rate, std::uint32_t channels);
+  // Closes the file if Finish was not reached; the staged file is then discarded.
+  ~AudioWriter();
+  AudioWriter(const AudioWriter&) = delete;
+  AudioWriter& operator=(const AudioWriter&) = delete;
+
+  // The one place where a block is encoded and written: libsndfile converts the
+  // floats to the file's sample format. Allocates nothing; fails naming the file.
+  void Put(const float* samples, std::size_t frames) override;
+  // Completes the file (headers and all); fails naming the file.
+  void Finish();
+
+ private:
+  StagedFile& file_;
+  SNDFILE* sound_ = nullptr;
+};
+
 // Writes `audio` to `path` through a temporary file and a rename; on any failure
 // `path` is left as it was.
-void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio,
-                Progress* progress = nullptr, std::uint64_t progress_offset = 0);
+void WriteAudio(const std::string& path, const OutputFormat& format, const RenderedAudio& audio);
 
+// Peak and RMS of audio seen block by block.
 struct Levels {
   double peak = 0.0;  // linear, 1.0 = full scale
   double rms = 0.0;
+};
+class LevelMeter {
+ public:
+  void Add(const float* samples, std::size_t count);  // interleaved samples, NaN skipped
+  Levels Result() const;
+
+ private:
+  double peak_ = 0.0;
+  double sum_ = 0.0;
+  std::uint64_t count_ = 0;
 };
 Levels MeasureLevels(const RenderedAudio& audio);
 

@@ -12,6 +12,7 @@
 #include "error.h"
 #include "progress.h"
 #include "render.h"
+#include "staged_file.h"
 #include "synth.h"
 #include "text.h"
 
@@ -33,6 +34,17 @@ constexpr DemoEffect kDemo[] = {
     {"distortion", "gain=-3,edge=70,center=2000,bandwith=3000,lowpass=8000"},
     {"parameq", "center=1000,bandwidth=12,gain=15"},
     {"eax", "concerthall"},
+};
+
+// Writes the rendered blocks and measures them on the way.
+struct MeteredWriter : BlockSink {
+  void Put(const float* samples, std::size_t frames) override {
+    meter.Add(samples, frames * channels);
+    writer->Put(samples, frames);
+  }
+  AudioWriter* writer = nullptr;  // set for the render
+  std::size_t channels = 0;
+  LevelMeter meter;
 };
 
 struct Row {
@@ -144,14 +156,20 @@ int RunDemo(Args& args) {
     if (!stream.get()) Fail("the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
     const std::string file = file_in(demo.effect);
     BassStream record{};
-    RenderedAudio wet;
+    RenderReport report;
+    MeteredWriter wet;
     {
-      Progress progress(Progress::Wanted(quiet), 2 * dry.Frames(), demo.effect);
-      wet = Render(stream.get(), chain, {}, &progress, &record);
-      WriteAudio(file, output, wet, &progress, dry.Frames());
+      StagedFile staged(file, file);
+      AudioWriter writer(staged, output, dry.rate, dry.channels);
+      wet.writer = &writer;
+      wet.channels = dry.channels;
+      Progress progress(Progress::Wanted(quiet), dry.Frames(), demo.effect);
+      report = Render(stream.get(), chain, {}, wet, &progress, &record);
+      writer.Finish();
+      PutInPlace({&staged});
     }
-    WarnOfRefusals(wet, chain);
-    const Levels out = MeasureLevels(wet);
+    WarnOfRefusals(report, chain);
+    const Levels out = wet.meter.Result();
     rows.push_back({demo.effect, demo.settings, FormatDb(in.peak), FormatDb(out.peak), FormatDb(in.rms),
                     FormatDb(out.rms), file, DescribeStream(stream.get(), record)});
   }

@@ -1,30 +1,25 @@
 #include "known_effects.h"
 
+#include "bass_fx_params.h"
 #include "text.h"
 
 namespace cli {
 namespace {
 
-// The DirectX 8 defaults, in child index order (which is the order of each effect's record).
-constexpr float kReverb[] = {0.0f, 0.0f, 1000.0f, 0.001f};
-constexpr float kCompressor[] = {0.0f, 10.0f, 200.0f, -20.0f, 3.0f, 4.0f};
-constexpr float kChorus[] = {50.0f, 10.0f, 25.0f, 1.1f, 1.0f, 16.0f, 3.0f};
-constexpr float kFlanger[] = {50.0f, 100.0f, -50.0f, 0.25f, 1.0f, 2.0f, 2.0f};
-constexpr float kEcho[] = {50.0f, 50.0f, 500.0f, 500.0f, 0.0f};  // the plug-in holds delays to 333
-constexpr float kGargle[] = {20.0f, 0.0f};
-constexpr float kDistortion[] = {-18.0f, 15.0f, 2400.0f, 2400.0f, 8000.0f};
-constexpr float kParamEq[] = {8000.0f, 12.0f, 0.0f};
+// The DirectX 8 effects' children are their records' fields in order, so they start at
+// the audio library's defaults (the echo plug-in then holds the 500 ms delays to 333).
+constexpr std::span<const float> Dx8(DWORD type) { return bass_fx::DefaultValues(type); }
 constexpr float kEax[] = {0.0f};  // generic
 
 constexpr KnownEffect kKnown[] = {
-    {"ReverbStream", "", kReverb},
-    {"CompressorStream", "", kCompressor},
-    {"ChorusStream", "", kChorus},
-    {"FlangerStream", "", kFlanger},
-    {"EchoStream", "", kEcho},
-    {"GargleStream", "", kGargle},
-    {"DistorsionStream", "distortion", kDistortion},
-    {"ParamEQStream", "", kParamEq},
+    {"ReverbStream", "", Dx8(BASS_FX_DX8_REVERB)},
+    {"CompressorStream", "", Dx8(BASS_FX_DX8_COMPRESSOR)},
+    {"ChorusStream", "", Dx8(BASS_FX_DX8_CHORUS)},
+    {"FlangerStream", "", Dx8(BASS_FX_DX8_FLANGER)},
+    {"EchoStream", "", Dx8(BASS_FX_DX8_ECHO)},
+    {"GargleStream", "", Dx8(BASS_FX_DX8_GARGLE)},
+    {"DistorsionStream", "distortion", Dx8(BASS_FX_DX8_DISTORTION)},
+    {"ParamEQStream", "", Dx8(BASS_FX_DX8_PARAMEQ)},
     {"EAXStream", "", kEax, true, true},
 };
 

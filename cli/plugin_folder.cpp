@@ -31,13 +31,28 @@ PluginFolder::PluginFolder(std::string folder) : folder_(std::move(folder)) {
 }
 
 LoadedModule PluginFolder::Load(const std::string& guid) const {
+  const std::string canonical = vorlix::FormatGuid(*vorlix::ParseGuid(guid));
+  auto [it, fresh] = loaded_.try_emplace(canonical);
+  Loading& entry = it->second;
+  if (fresh) {
+    try {
+      entry.module = LoadFresh(canonical);
+    } catch (const Error& e) {
+      entry.error = e.what();
+    }
+  }
+  if (!entry.error.empty()) Fail(entry.error);
+  return entry.module;
+}
+
+LoadedModule PluginFolder::LoadFresh(const std::string& guid) const {
   std::string error;
   std::unique_ptr<vorlix::PluginModule> module = vorlix::PluginModule::Load(folder_, guid, &error);
   if (!module) Fail(error);
   const ChannelType* type = module->GetType();
   if (!type) Fail(module->Path() + ": GetType returned no descriptor");
   LoadedModule loaded;
-  loaded.guid = vorlix::FormatGuid(*vorlix::ParseGuid(guid));
+  loaded.guid = guid;
   loaded.channel_name = FieldText(type->name);
   if (vorlix::FormatGuid(type->type) != loaded.guid)
     Fail(module->Path() + ": its descriptor names type " + vorlix::FormatGuid(type->type));

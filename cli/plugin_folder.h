@@ -5,6 +5,7 @@
 // builds the path and refuses a malformed GUID.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,10 +35,12 @@ class PluginFolder {
   // The type GUIDs of the module files in the folder, sorted.
   const std::vector<std::string>& Guids() const { return guids_; }
 
-  // Loads every module of the folder; those that fail are described in `errors`.
-  // Sorted by channel name.
+  // Every module of the folder; those that fail are described in `errors`. Sorted by
+  // channel name.
   std::vector<LoadedModule> LoadAll(std::vector<std::string>* errors) const;
-  // Loads the module of `guid` (which must be well formed); fails with the reason.
+  // The module of `guid` (which must be well formed); fails with the reason. Each
+  // module is loaded once per folder object, at its first lookup, and stays loaded
+  // while a LoadedModule or the folder holds it; a failure is remembered too.
   LoadedModule Load(const std::string& guid) const;
 
   // The module whose channel name matches `effect`: case-insensitive, with or
@@ -46,8 +49,15 @@ class PluginFolder {
   LoadedModule Find(std::string_view effect) const;
 
  private:
+  struct Loading {
+    LoadedModule module;
+    std::string error;  // empty when the module loaded
+  };
+  LoadedModule LoadFresh(const std::string& guid) const;
+
   std::string folder_;
   std::vector<std::string> guids_;
+  mutable std::map<std::string, Loading> loaded_;  // by canonical GUID; one thread only
 };
 
 // A new instance of `module`, its children created.

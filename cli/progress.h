@@ -1,12 +1,11 @@
 // A progress bar on standard error for a render that runs longer than about a
-// second. The render loop only stores how far it is (a lock-free atomic); a thread
-// of the bar's own draws it, so the loop itself does no output.
+// second, drawn from the render loop itself: an update costs a clock reading, and a
+// redraw (a few times a second) one unbuffered write of a line built on the stack.
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 namespace cli {
 
@@ -14,25 +13,32 @@ class Progress {
  public:
   // Draws nothing unless `enabled` (not --quiet, and standard error is a terminal).
   Progress(bool enabled, std::uint64_t total, std::string label);
+  // Ends the bar's line, if one was drawn.
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  void Update(std::uint64_t done) noexcept { done_.store(done, std::memory_order_relaxed); }
+  // `done` of the total frames are finished. Allocates nothing.
+  void Update(std::uint64_t done) noexcept {
+    if (!enabled_) return;
+    done_ = done;
+    const auto now = Clock::now();
+    if (now >= next_draw_) Draw(now);
+  }
 
   // Whether a bar should be drawn for a user who did not ask for quiet.
   static bool Wanted(bool quiet);
 
  private:
-  void Run();
-  void Draw(std::uint64_t done) const;
+  using Clock = std::chrono::steady_clock;
+  void Draw(Clock::time_point now) noexcept;
 
+  bool enabled_;
+  bool drawn_ = false;
   std::uint64_t total_;
+  std::uint64_t done_ = 0;
   std::string label_;
-  std::atomic<std::uint64_t> done_{0};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  Clock::time_point next_draw_;
 };
-static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
 }  // namespace cli

@@ -23,9 +23,7 @@ constexpr DWORD kBlockFrames = 4096;
 
 struct PendingChange {
   std::uint64_t frame;
-  std::size_t effect;
-  int child;
-  float value;
+  const TimedChange* change;  // in the caller's list, alive through the render
 };
 
 std::string BassError(int code) {
@@ -40,13 +38,13 @@ std::string BassError(int code) {
   }
 }
 
+}  // namespace
+
 BASS_CHANNELINFO StreamInfo(HSTREAM stream) {
   BASS_CHANNELINFO info{};
   if (!BASS_ChannelGetInfo(stream, &info)) Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
   return info;
 }
-
-}  // namespace
 
 AudioLibrary::AudioLibrary() {
   if (!BASS_Init(44100, BASS_DEVICE_EAX))
@@ -72,9 +70,9 @@ HSTREAM OpenInput(const std::string& path) {
   return stream;
 }
 
-void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain) {
-  for (const Refusal& refusal : audio.refused) {
-    const double seconds = audio.rate ? static_cast<double>(refusal.frame) / audio.rate : 0.0;
+void WarnOfRefusals(const RenderReport& report, const EffectChain& chain) {
+  for (const Refusal& refusal : report.refused) {
+    const double seconds = report.rate ? static_cast<double>(refusal.frame) / report.rate : 0.0;
     std::fprintf(stderr,
                  "vorlix-fx: warning: the audio library refused the parameters of %s at %.6g s, so it plays "
                  "with the library's default parameters\n",
@@ -82,7 +80,10 @@ void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain) {
   }
 }
 
-std::uint64_t StreamFrames(HSTREAM stream) { return StreamInfo(stream).frames; }
+void ChangePastTheEnd(const TimedChange& change, double length_seconds) {
+  UsageFail("a change at " + FormatDouble(change.seconds) + " s lies outside the input (" +
+            FormatDouble(length_seconds) + " s long; a change must come before its end)");
+}
 
 void SetTail(HSTREAM stream, const std::string& seconds) {
   // An hour of tail is far beyond any effect's decay; the bound also keeps the frame
@@ -96,12 +97,12 @@ void SetTail(HSTREAM stream, const std::string& seconds) {
   if (!BASS_StreamSetTail(stream, frames)) Fail("cannot add a tail: " + BassError(BASS_ErrorGetCode()));
 }
 
-RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,
-                     Progress* progress, BassStream* kept) {
+RenderReport Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes, BlockSink& sink,
+                    Progress* progress, BassStream* kept) {
   const BASS_CHANNELINFO info = StreamInfo(stream);
-  const std::uint64_t total = info.frames;
-  if (info.chans == 0 || total > std::numeric_limits<std::size_t>::max() / sizeof(float) / info.chans)
-    Fail("the input is too long to render");
+  const auto seconds = [&](std::uint64_t frames) { return static_cast<double>(frames) / info.freq; };
+  // The length as the stream states it before the first block: a file's header.
+  const std::uint64_t stated = info.frames;
 
   std::vector<PendingChange> pending;
   pending.reserve(changes.size());
@@ -109,45 +110,42 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     const double frame = change.seconds * static_cast<double>(info.freq);
     // The loop applies a change before the block at its frame, so a change must fall
     // on a frame before the end (after rounding) or it would never be heard.
-    const bool inside = frame >= 0.0 && frame < static_cast<double>(total) &&
-                        static_cast<std::uint64_t>(std::llround(frame)) < total;
-    if (!inside)
-      UsageFail("a change at " + FormatDouble(change.seconds) + " s lies outside the input (" +
-                FormatDouble(static_cast<double>(total) / info.freq) + " s long; a change must come before its end)");
-    pending.push_back({static_cast<std::uint64_t>(std::llround(frame)), change.effect, change.child, change.value});
+    const bool inside = frame >= 0.0 && frame < static_cast<double>(stated) &&
+                        static_cast<std::uint64_t>(std::llround(frame)) < stated;
+    if (!inside) {
+      ChangePastTheEnd(change, seconds(stated));
+      continue;
+    }
+    pending.push_back({static_cast<std::uint64_t>(std::llround(frame)), &change});
   }
   std::stable_sort(pending.begin(), pending.end(),
                    [](const PendingChange& a, const PendingChange& b) { return a.frame < b.frame; });
 
-  RenderedAudio audio;
-  audio.rate = info.freq;
-  audio.channels = info.chans;
-  try {
-    audio.samples.assign(static_cast<std::size_t>(total) * info.chans, 0.0f);
-  } catch (const std::bad_alloc&) {
-    Fail("not enough memory to render the input");
-  }
+  RenderReport report;
+  report.rate = info.freq;
+  std::vector<float> block(std::size_t{kBlockFrames} * info.chans);
   std::vector<unsigned char> touched(chain.Size(), 0);
   // At most one per effect at the start and one per change: the loop never grows it.
-  audio.refused.reserve(chain.Size() + pending.size());
+  report.refused.reserve(chain.Size() + pending.size());
 
   BassStream record{};
   record.handle = stream;
   // Every plug-in starts with its change flag up, so its first stream operation
   // installs the effect with the children's values.
   for (std::size_t i = 0; i < chain.Size(); ++i)
-    if (chain[i].StreamOperation(record)) audio.refused.push_back({0, i});
+    if (chain[i].StreamOperation(record)) report.refused.push_back({0, i});
 
-  // From here to the end of the loop: no allocation, no lock, no output of ours. A
-  // change that makes a plug-in reinstall its effect lets the audio library create
-  // the new effect (delay lines included), as the real library does.
+  // From here to the end of the loop: no allocation, no lock, no output of ours but
+  // the sink's and the progress display's. A change that makes a plug-in reinstall
+  // its effect lets the audio library create the new effect (delay lines included),
+  // as the real library does.
   std::uint64_t position = 0;
   std::size_t next = 0;
   int error = BASS_OK;
-  while (position < total) {
+  for (;;) {
     bool changed = false;
     for (; next < pending.size() && pending[next].frame <= position; ++next) {
-      const PendingChange& change = pending[next];
+      const TimedChange& change = *pending[next].change;
       chain[change.effect].Set(change.child, change.value);
       touched[change.effect] = 1;
       changed = true;
@@ -155,27 +153,30 @@ RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<Timed
     if (changed) {
       for (std::size_t i = 0; i < chain.Size(); ++i) {
         if (!touched[i]) continue;
-        if (chain[i].StreamOperation(record)) audio.refused.push_back({position, i});
+        if (chain[i].StreamOperation(record)) report.refused.push_back({position, i});
         touched[i] = 0;
       }
     }
-    std::uint64_t end = std::min<std::uint64_t>(total, position + kBlockFrames);
-    if (next < pending.size()) end = std::min(end, pending[next].frame);
-    const auto want = static_cast<DWORD>(end - position);
-    float* at = audio.samples.data() + static_cast<std::size_t>(position) * info.chans;
-    const DWORD got = BASS_ChannelGetData(stream, at, want);
+    // A block ends early at the next change, so that the change falls on its frame.
+    std::uint64_t want = kBlockFrames;
+    if (next < pending.size()) want = std::min(want, pending[next].frame - position);
+    const DWORD got = BASS_ChannelGetData(stream, block.data(), static_cast<DWORD>(want));
     if (got == static_cast<DWORD>(-1)) {
       error = BASS_ErrorGetCode();
       break;
     }
-    if (got == 0 || got > want) break;  // the source ended early
+    if (got > want) break;  // never: the library fills at most what was asked
+    if (got > 0) sink.Put(block.data(), got);
     position += got;
     if (progress) progress->Update(position);
+    if (got < want) break;  // the stream ended
   }
   if (error != BASS_OK) Fail("rendering failed: " + BassError(error));
-  audio.samples.resize(static_cast<std::size_t>(position) * info.chans);
+  // A file may end before its header said: changes never reached lie past its end.
+  for (; next < pending.size(); ++next) ChangePastTheEnd(*pending[next].change, seconds(position));
+  report.frames = position;
   if (kept) *kept = record;
-  return audio;
+  return report;
 }
 
 }  // namespace cli

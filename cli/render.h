@@ -1,5 +1,5 @@
-// The render loop: pulls a stream's frames through the chain block by block into
-// memory, applying timed changes at their frames.
+// The render loop: pulls a stream's frames through the chain block by block and
+// hands each block on to be written, applying timed changes at their exact frames.
 #pragma once
 
 #include <cstddef>
@@ -26,30 +26,53 @@ struct Refusal {
   std::size_t effect;  // position in the chain
 };
 
+// Audio held whole in memory: the demo's source.
 struct RenderedAudio {
   std::vector<float> samples;  // interleaved
   std::uint32_t rate = 0;
   std::uint32_t channels = 0;
-  std::vector<Refusal> refused;
   std::uint64_t Frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+// Where a render's blocks go, in order. Called from the render loop on the caller's
+// thread: the call allocates nothing on its way to success, and fails by throwing.
+class BlockSink {
+ public:
+  // `frames` interleaved frames of the stream's channel count, valid during the call.
+  virtual void Put(const float* samples, std::size_t frames) = 0;
+  virtual ~BlockSink() = default;
+};
+
+// What a render did besides its audio.
+struct RenderReport {
+  std::uint32_t rate = 0;
+  std::uint64_t frames = 0;  // put into the sink
+  std::vector<Refusal> refused;
 };
 
 class Progress;
 
-// Renders the whole of `stream` through `chain`. The stream operation of every effect
-// is called before the first block, and again for an effect after a change of its
-// children, at the change's frame; never at every block. Each installation the audio
-// library refused is kept in the result's `refused`. Fails when a change lies
-// after the end of the stream. `progress` (may be null) learns the frames done.
+// Renders `stream` (which must end: a file or memory stream) through `chain`, block
+// by block into `sink`; memory does not grow with the stream's length. The stream
+// operation of every effect is called before the first block, and again for an
+// effect after a change of its children, at the change's exact frame (the block is
+// split there); never at every block. Each installation the audio library refused is
+// kept in the report's `refused`. A change at or after the end of the stream is
+// handled by ChangePastTheEnd. `progress` (may be null) learns the frames done.
 // `record` (may be null) receives the stream record as the effects left it.
-RenderedAudio Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes,
-                     Progress* progress, BassStream* record = nullptr);
+RenderReport Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes, BlockSink& sink,
+                    Progress* progress, BassStream* record = nullptr);
 
-// One warning line on standard error for each refusal in `audio`.
-void WarnOfRefusals(const RenderedAudio& audio, const EffectChain& chain);
+// What becomes of a change that falls at or after the end of the input, whose
+// length is `length_seconds`: the one place that decides it. Refuses the render.
+void ChangePastTheEnd(const TimedChange& change, double length_seconds);
 
-// The number of frames `stream` yields, its tail included.
-std::uint64_t StreamFrames(HSTREAM stream);
+// One warning line on standard error for each refusal in `report`.
+void WarnOfRefusals(const RenderReport& report, const EffectChain& chain);
+
+// The stream's rate, channels and frames (its tail included; for a file, as far as
+// its header tells until the end is reached). Fails on a stream that is gone.
+BASS_CHANNELINFO StreamInfo(HSTREAM stream);
 
 // Lets `stream` play on for `seconds` of silence after its source, so that the
 // effects' echoes and reverberation are heard out. Fails on a bad length.

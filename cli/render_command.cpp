@@ -75,10 +75,6 @@ int RunRender(Args& args) {
   // Saved before rendering, while the children hold their starting values.
   std::optional<KrnFileSaver> saved;
   if (!save.empty()) saved = PrepareProject(project);
-  // The bar runs over rendering and then writing: twice the frames.
-  const std::uint64_t frames = StreamFrames(stream.get());
-  std::optional<Progress> progress(std::in_place, Progress::Wanted(quiet), 2 * frames, "rendering " + in);
-  const RenderedAudio audio = Render(stream.get(), project.chain, project.changes, &*progress);
   // Both files are written in full before either is put in place, so a failure
   // leaves neither behind. The project goes first: the audio's rename (OUT may be a
   // folder) is the likelier to fail, and the project is then taken back.
@@ -87,12 +83,16 @@ int RunRender(Args& args) {
     project_file.emplace(save, "project " + save);
     WriteProject(*project_file, *saved);
   }
+  const BASS_CHANNELINFO info = StreamInfo(stream.get());
   StagedFile audio_file(out, out);
-  WriteAudio(audio_file, output, audio, &*progress, frames);
+  AudioWriter writer(audio_file, output, info.freq, info.chans);
+  std::optional<Progress> progress(std::in_place, Progress::Wanted(quiet), info.frames, "rendering " + in);
+  const RenderReport report = Render(stream.get(), project.chain, project.changes, writer, &*progress);
+  writer.Finish();
   if (project_file) PutInPlace({&*project_file, &audio_file});
   else PutInPlace({&audio_file});
   progress.reset();  // the bar's line ends before the warnings
-  WarnOfRefusals(audio, project.chain);
+  WarnOfRefusals(report, project.chain);
   return 0;
 }
 

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a normal build, then one with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Builds and runs every test in each configuration of CMakePresets.json the machine
+# can run: a normal build, then one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The normal build is the one scripts/demo.sh makes, so after the demo only the
+# tests are left to build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-jobs=$(nproc)
+# Builds a preset and runs its tests (the test preset carries the environment).
+build_and_test() {
+  bash scripts/build.sh "$1"
+  echo "== testing '$1'"
+  ctest --preset "$1" -j "$(nproc)"
+}
 
-echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+test_normal() { build_and_test normal; }
+test_sanitizers() { build_and_test asan; }
 
-echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_WERROR=ON -DVORLIX_SANITIZE=ON \
-  -DVORLIX_BENCHMARKS=OFF
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+test_normal
+test_sanitizers

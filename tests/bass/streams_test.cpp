@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -96,7 +97,10 @@ void SetFlacFrameCount(const std::string& path, std::uint64_t frames) {
   ASSERT_TRUE(file.good()) << path;
 }
 
-TEST_F(Streams, FileStreamHoldsTheFramesPresentWhateverTheHeaderClaims) {
+// The file is decoded as it is pulled, so its length is the header's word until the
+// true end is reached: no claim makes the stream yield more than is there, or sizes
+// anything beyond what the file's size makes plausible.
+TEST_F(Streams, FileStreamYieldsTheFramesPresentWhateverTheHeaderClaims) {
   constexpr std::size_t kFrames = 1000;
   std::vector<float> samples(2 * kFrames);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i % 200) / 256.0f - 0.25f;
@@ -116,10 +120,23 @@ TEST_F(Streams, FileStreamHoldsTheFramesPresentWhateverTheHeaderClaims) {
     ASSERT_NE(0u, stream) << "error " << BASS_ErrorGetCode();
     BASS_CHANNELINFO info{};
     ASSERT_TRUE(BASS_ChannelGetInfo(stream, &info));
-    EXPECT_EQ(kFrames, info.frames);
-    std::vector<float> out(2 * (kFrames + 1));
-    EXPECT_EQ(kFrames, BASS_ChannelGetData(stream, out.data(), kFrames + 1));
+    EXPECT_LE(info.frames, 16 * std::filesystem::file_size(path) / 2) << "a claim beyond what the file can hold";
+    // Pulled in odd pieces, the decoded frames come out whole and in order, and the
+    // tail follows where the file really ends.
+    constexpr DWORD kTail = 5;
+    ASSERT_TRUE(BASS_StreamSetTail(stream, kTail));
+    std::vector<float> out(2 * (kFrames + kTail + 1), 1.0f);
+    std::size_t got = 0;
+    while (got <= kFrames + kTail) {
+      const DWORD n = BASS_ChannelGetData(stream, out.data() + 2 * got, std::min<DWORD>(333, kFrames + kTail + 1 - got));
+      if (n == 0 || n == static_cast<DWORD>(-1)) break;
+      got += n;
+    }
+    EXPECT_EQ(kFrames + kTail, got);
     for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_NEAR(samples[i], out[i], 1e-4f) << "sample " << i;
+    for (std::size_t i = samples.size(); i < 2 * (kFrames + kTail); ++i) ASSERT_EQ(0.0f, out[i]) << "tail sample " << i;
+    ASSERT_TRUE(BASS_ChannelGetInfo(stream, &info));
+    EXPECT_EQ(kFrames + kTail, info.frames) << "the length once the end is reached";
     BASS_StreamFree(stream);
   }
 }

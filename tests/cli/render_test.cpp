@@ -98,6 +98,33 @@ TEST_P(AtTest, ChangeReinstallsTheEffectAtItsTime) {
 
 INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25", false}, AtCase{"0.5", true}));
 
+// The render runs block by block and splits a block at a change. Before the change
+// the output is the unchanged render's; from the change's frame on it is what a fresh
+// echo with the new settings makes of the rest of the input, sample for sample.
+TEST_F(RenderTest, ChangeSplitsTheBlockAtItsExactFrame) {
+  const Audio in = Tones(kRate, 2, 1.5);
+  WriteAudio(Path("in.wav"), in);
+  const std::size_t change = Frame(0.3);  // 6615: inside a block whatever its size above 512
+  ASSERT_EQ(change % 512, 471u);
+  Audio rest = in;
+  rest.samples.erase(rest.samples.begin(), rest.samples.begin() + static_cast<std::ptrdiff_t>(2 * change));
+  WriteAudio(Path("rest.wav"), rest);
+
+  FxOk({"render", "in.wav", "plain.wav", "--fx", "echo:mix=50,feedback=30,left=100,right=150"});
+  FxOk({"render", "in.wav", "changed.wav", "--fx", "echo:mix=50,feedback=30,left=100,right=150", "--at", "0.3",
+        "echo:feedback=60"});
+  FxOk({"render", "rest.wav", "fresh.wav", "--fx", "echo:mix=50,feedback=60,left=100,right=150"});
+  const Audio plain = ReadAudio(Path("plain.wav"));
+  const Audio changed = ReadAudio(Path("changed.wav"));
+  const Audio fresh = ReadAudio(Path("fresh.wav"));
+  ASSERT_EQ(changed.Frames(), in.Frames());
+  ASSERT_EQ(fresh.Frames(), in.Frames() - change);
+  for (std::size_t i = 0; i < 2 * change; ++i) ASSERT_EQ(plain.samples[i], changed.samples[i]) << "sample " << i;
+  for (std::size_t i = 0; i < fresh.samples.size(); ++i)
+    ASSERT_EQ(fresh.samples[i], changed.samples[2 * change + i]) << "sample " << 2 * change + i;
+  EXPECT_NE(plain.samples, changed.samples);
+}
+
 TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {
   WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
   FxOk({"render", "in.wav", "plain.wav", "--fx", "reverb"});

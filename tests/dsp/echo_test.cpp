@@ -22,10 +22,8 @@ class EchoImpulse : public ::testing::TestWithParam<EchoCase> {};
 
 constexpr float kRate = 8000.0f;
 
-size_t Samples(float ms) {
-  const size_t n = static_cast<size_t>(std::lround(ms * kRate / 1000.0f));
-  return n < 1 ? 1 : n;
-}
+// A delay below the accepted range is held at its lowest, 1 ms.
+size_t Samples(float ms) { return static_cast<size_t>(std::lround(std::fmax(ms, 1.0f) * kRate / 1000.0f)); }
 
 TEST_P(EchoImpulse, RepeatsLandOnTheSetDelays) {
   const EchoCase& c = GetParam();
@@ -70,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         EchoCase{"PingPongFromRight", 2, {100, 60, 100, 40, 1}, 0.0f, 1.0f},
         EchoCase{"Mono", 1, {100, 70, 125, 900, 1}, 1.0f, 0.0f},
         EchoCase{"NoFeedbackSingleRepeat", 2, {100, 0, 1, 2000, 0}, 1.0f, 1.0f},
-        // Out of the accepted range: a zero delay is held at one sample.
-        EchoCase{"ZeroDelayHeldAtOneSample", 1, {100, 50, 0, 0, 0}, 1.0f, 0.0f}),
+        // Out of the accepted range: a zero delay is held at the lowest accepted.
+        EchoCase{"ZeroDelayHeldAtTheLowestAccepted", 1, {100, 50, 0, 0, 0}, 1.0f, 0.0f}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -59,7 +59,7 @@ double HarmonicRatioDb(float edge) {
   constexpr float kRate = 16000.0f, kTone = 400.0f;
   bassdsp::Distortion dist;
   dist.Init(kRate, 1);
-  BASS_DX8_DISTORTION p = bassdsp::Distortion::Defaults();
+  BASS_DX8_DISTORTION p = bass_fx::DefaultRecord<BASS_DX8_DISTORTION>(BASS_FX_DX8_DISTORTION);
   p.fEdge = edge;
   dist.SetParameters(&p);
   std::vector<float> audio = dsptest::Sine(kTone, kRate, 8000, 0.5f, 1);
@@ -118,7 +118,7 @@ TEST_P(DistortionAliasing, FoldedBackEnergyStaysSixtyDecibelsBelowTheTone) {
   const AliasCase& c = GetParam();
   bassdsp::Distortion dist;
   dist.Init(c.rate, 2);
-  BASS_DX8_DISTORTION p = bassdsp::Distortion::Defaults();
+  BASS_DX8_DISTORTION p = bass_fx::DefaultRecord<BASS_DX8_DISTORTION>(BASS_FX_DX8_DISTORTION);
   p.fEdge = c.edge;
   dist.SetParameters(&p);
   const size_t frames = static_cast<size_t>(c.rate);

@@ -161,10 +161,11 @@ BASSDEF(int) BASS_ErrorGetCode();
 // Streams of samples, pulled by the host block by block as 32-bit float frames.
 // A memory stream copies `frames` interleaved frames of `chans` channels.
 BASSDEF(HSTREAM) BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, DWORD chans);
-// A stream decoding an audio file (WAV, FLAC, AIFF, Ogg...), read whole when it is
-// made. 0 on failure: BASS_ERROR_FILEOPEN (cannot open), BASS_ERROR_FILEFORM (not an
-// audio file this library reads), BASS_ERROR_FORMAT (more than two channels),
-// BASS_ERROR_FREQ (rate outside 8000 to 192000), BASS_ERROR_MEM.
+// A stream decoding an audio file (WAV, FLAC, AIFF, Ogg...) as its frames are pulled;
+// the file stays open until the stream is freed. 0 on failure: BASS_ERROR_FILEOPEN
+// (cannot open), BASS_ERROR_FILEFORM (not an audio file this library reads),
+// BASS_ERROR_FORMAT (more than two channels), BASS_ERROR_FREQ (rate outside 8000 to
+// 192000), BASS_ERROR_MEM.
 BASSDEF(HSTREAM) BASS_StreamCreateFile(const char* path);
 
 // This library's own: after its source ends, the stream yields `frames` more frames
@@ -175,7 +176,10 @@ BASSDEF(BOOL) BASS_StreamSetTail(HSTREAM handle, DWORD frames);
 struct BASS_CHANNELINFO {
   DWORD freq;
   DWORD chans;
-  std::uint64_t frames;  // the frames the stream yields: its source's, then its tail; 0 without a source
+  // The frames the stream yields: its source's, then its tail; 0 without a source.
+  // For a file, the length its header states (within what its size makes plausible)
+  // until the stream reaches the file's true end.
+  std::uint64_t frames;
 };
 BASSDEF(BOOL) BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
 

@@ -11,15 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bass_fx_params.h"
 #include "bass_probe.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
-#include "effect_types.h"
 #include "file_source.h"
 
 namespace {
 
-using bass_impl::EffectType;
+using bass_fx::EffectParams;
 
 // Blocks are processed in pieces of at most this many frames, so that the scratch
 // memory of a stream is sized once, when it is made.
@@ -27,19 +27,26 @@ constexpr std::size_t kPieceFrames = 1024;
 
 struct Effect {
   HFX handle;
-  const EffectType* type;
+  const EffectParams* type;
   int priority;
-  std::array<unsigned char, 28> params;
+  std::array<unsigned char, bass_fx::kMaxRecordSize> params;
   std::unique_ptr<bassdsp::Processor> processor;  // starts from silence
 };
 
 struct Stream {
   DWORD freq = 0;
   DWORD chans = 0;
-  std::vector<float> source;  // interleaved; empty for a stream without a source
+  // The source: interleaved samples in memory, or a file decoded as it is pulled;
+  // neither for a stream of silence.
+  std::vector<float> source;
+  std::unique_ptr<bass_impl::FileSource> file;
   bool has_source = false;
-  std::size_t position = 0;   // in frames, through the source and then the tail
-  std::size_t tail = 0;       // frames of silence after the source
+  // A file's length is only known for sure once a read of it comes back short; until
+  // then `source_frames` is what the file states.
+  bool source_ended = false;
+  std::uint64_t source_frames = 0;
+  std::uint64_t position = 0;  // in frames, through the source and then the tail
+  std::uint64_t tail = 0;      // frames of silence after the source
   std::vector<Effect> effects;  // in processing order
   float eax_mix = 0.0f;
   // The environment's settings are global; each stream keeps its own reverb state,
@@ -125,16 +132,12 @@ bool ValidFormat(DWORD freq, DWORD chans, int* error) {
   return true;
 }
 
-HSTREAM AddStream(DWORD freq, DWORD chans, std::vector<float> source, bool has_source) {
-  Stream stream;
-  stream.freq = freq;
-  stream.chans = chans;
-  stream.source = std::move(source);
-  stream.has_source = has_source;
+// Adds `stream`, whose format and source are set, with its processing state.
+HSTREAM AddStream(Stream stream) {
   try {
     stream.environment = std::make_unique<bassdsp::EnvironmentReverb>();
-    stream.environment->Init(static_cast<float>(freq), static_cast<int>(chans), kPieceFrames);
-    stream.scratch.resize(kPieceFrames * chans);
+    stream.environment->Init(static_cast<float>(stream.freq), static_cast<int>(stream.chans), kPieceFrames);
+    stream.scratch.resize(kPieceFrames * stream.chans);
   } catch (const std::bad_alloc&) {
     return Fail(BASS_ERROR_MEM, 0u);
   }
@@ -171,7 +174,10 @@ HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans) {
   if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0u);
   int error;
   if (!ValidFormat(freq, chans, &error)) return Fail(error, 0u);
-  return AddStream(freq, chans, {}, false);
+  Stream stream;
+  stream.freq = freq;
+  stream.chans = chans;
+  return AddStream(std::move(stream));
 }
 
 HSTREAM BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, DWORD chans) {
@@ -179,20 +185,28 @@ HSTREAM BASS_StreamCreateMemory(const float* samples, DWORD frames, DWORD freq, 
   int error;
   if (!ValidFormat(freq, chans, &error)) return Fail(error, 0u);
   if (!samples && frames > 0) return Fail(BASS_ERROR_ILLPARAM, 0u);
-  std::vector<float> source;
+  Stream stream;
+  stream.freq = freq;
+  stream.chans = chans;
+  stream.has_source = true;
+  stream.source_frames = frames;
   try {
-    source.assign(samples, samples + std::size_t{frames} * chans);
+    stream.source.assign(samples, samples + std::size_t{frames} * chans);
   } catch (const std::bad_alloc&) {
     return Fail(BASS_ERROR_MEM, 0u);
   }
-  return AddStream(freq, chans, std::move(source), true);
+  return AddStream(std::move(stream));
 }
 
 HSTREAM BASS_StreamCreateFile(const char* path) {
   if (!Lib().initialised) return Fail(BASS_ERROR_INIT, 0u);
-  bass_impl::DecodedFile decoded;
-  if (const int error = bass_impl::DecodeFile(path, &decoded); error != BASS_OK) return Fail(error, 0u);
-  return AddStream(decoded.freq, decoded.chans, std::move(decoded.samples), true);
+  Stream stream;
+  if (const int error = bass_impl::OpenFile(path, &stream.file); error != BASS_OK) return Fail(error, 0u);
+  stream.freq = stream.file->Freq();
+  stream.chans = stream.file->Chans();
+  stream.has_source = true;
+  stream.source_frames = stream.file->StatedFrames();
+  return AddStream(std::move(stream));
 }
 
 BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
@@ -201,7 +215,7 @@ BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
   if (!info) return Fail(BASS_ERROR_ILLPARAM, 0);
   info->freq = stream->freq;
   info->chans = stream->chans;
-  info->frames = stream->has_source ? stream->source.size() / stream->chans + stream->tail : 0;
+  info->frames = stream->has_source ? stream->source_frames + stream->tail : 0;
   return Ok(1);
 }
 
@@ -245,6 +259,27 @@ void Process(Stream& stream, float* frames, std::size_t count) {
 
 }  // namespace
 
+namespace {
+
+// Up to `frames` frames of the source into `buffer`; fewer only where the source
+// ends, which is then recorded with the source's true length.
+std::size_t PullSource(Stream& stream, float* buffer, std::size_t frames) {
+  std::size_t got = 0;
+  if (stream.file) {
+    got = stream.file->Read(buffer, frames);
+  } else {
+    got = static_cast<std::size_t>(std::min<std::uint64_t>(frames, stream.source_frames - stream.position));
+    std::memcpy(buffer, stream.source.data() + stream.position * stream.chans, got * stream.chans * sizeof(float));
+  }
+  if (got < frames) {
+    stream.source_ended = true;
+    stream.source_frames = stream.position + got;
+  }
+  return got;
+}
+
+}  // namespace
+
 DWORD BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames) {
   Stream* stream = FindStream(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, static_cast<DWORD>(-1));
@@ -252,15 +287,15 @@ DWORD BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames) {
   if (frames == 0) return Ok(0u);  // the buffer may be null: nothing to copy into
   std::size_t count = frames;
   if (stream->has_source) {
-    const std::size_t source_frames = stream->source.size() / stream->chans;
-    const std::size_t end = source_frames + stream->tail;
-    count = stream->position < end ? std::min<std::size_t>(frames, end - stream->position) : 0;
-    const std::size_t from_source =
-        stream->position < source_frames ? std::min(count, source_frames - stream->position) : 0;
-    if (from_source > 0)
-      std::memcpy(buffer, stream->source.data() + stream->position * stream->chans,
-                  from_source * stream->chans * sizeof(float));
-    std::memset(buffer + from_source * stream->chans, 0, (count - from_source) * stream->chans * sizeof(float));
+    const std::size_t from_source = stream->source_ended ? 0 : PullSource(*stream, buffer, frames);
+    std::size_t silence = 0;
+    if (stream->source_ended) {
+      const std::uint64_t end = stream->source_frames + stream->tail;
+      const std::uint64_t at = stream->position + from_source;
+      silence = at < end ? static_cast<std::size_t>(std::min<std::uint64_t>(frames - from_source, end - at)) : 0;
+    }
+    count = from_source + silence;
+    std::memset(buffer + from_source * stream->chans, 0, silence * stream->chans * sizeof(float));
     stream->position += count;
   } else {
     std::memset(buffer, 0, count * stream->chans * sizeof(float));
@@ -273,13 +308,14 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
   ++Lib().calls.set_fx;
   Stream* stream = FindStream(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, 0u);
-  const EffectType* info = bass_impl::FindEffectType(type);
+  const EffectParams* info = bass_fx::Find(type);
   if (!info) return Fail(BASS_ERROR_ILLTYPE, 0u);
+  const auto defaults = bass_fx::DefaultBytes(*info);
   std::unique_ptr<bassdsp::Processor> processor;
   try {
     processor = bassdsp::MakeProcessor(type);
     processor->Init(static_cast<float>(stream->freq), static_cast<int>(stream->chans));
-    processor->SetParameters(info->defaults.data());
+    processor->SetParameters(defaults.data());
   } catch (const std::bad_alloc&) {
     return Fail(BASS_ERROR_MEM, 0u);
   }
@@ -287,7 +323,7 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
   // Higher priorities run first; an equal priority goes after those already there.
   auto at = std::find_if(stream->effects.begin(), stream->effects.end(),
                          [&](const Effect& e) { return e.priority < priority; });
-  stream->effects.insert(at, Effect{fx, info, priority, info->defaults, std::move(processor)});
+  stream->effects.insert(at, Effect{fx, info, priority, defaults, std::move(processor)});
   Lib().effect_owner.emplace(fx, handle);
   return Ok(fx);
 }
@@ -307,8 +343,8 @@ BOOL BASS_FXSetParameters(HFX fx, const void* params) {
   ++Lib().calls.set_parameters;
   Effect* effect = FindEffect(fx);
   if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
-  if (!params || !bass_impl::InRange(*effect->type, params)) return Fail(BASS_ERROR_ILLPARAM, 0);
-  std::memcpy(effect->params.data(), params, 4 * effect->type->field_count);
+  if (!params || !bass_fx::InRange(*effect->type, params)) return Fail(BASS_ERROR_ILLPARAM, 0);
+  std::memcpy(effect->params.data(), params, effect->type->record_size());
   effect->processor->SetParameters(effect->params.data());
   return Ok(1);
 }
@@ -317,7 +353,7 @@ BOOL BASS_FXGetParameters(HFX fx, void* params) {
   Effect* effect = FindEffect(fx);
   if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
   if (!params) return Fail(BASS_ERROR_ILLPARAM, 0);
-  std::memcpy(params, effect->params.data(), 4 * effect->type->field_count);
+  std::memcpy(params, effect->params.data(), effect->type->record_size());
   return Ok(1);
 }
 
@@ -360,7 +396,7 @@ std::vector<Effect> Effects(DWORD handle) {
   std::vector<Effect> result;
   if (const Stream* stream = FindStream(handle)) {
     for (const ::Effect& e : stream->effects)
-      result.push_back({e.handle, e.type->type, e.priority, 4 * e.type->field_count, e.params});
+      result.push_back({e.handle, e.type->type, e.priority, e.type->record_size(), e.params});
   }
   return result;
 }
@@ -376,8 +412,8 @@ float EaxMix(DWORD handle) {
 EaxParameters Eax() { return Lib().environment; }
 
 std::size_t RecordSize(DWORD type) {
-  const bass_impl::EffectType* info = bass_impl::FindEffectType(type);
-  return info ? 4 * info->field_count : 0;
+  const EffectParams* info = bass_fx::Find(type);
+  return info ? info->record_size() : 0;
 }
 
 void FailNextCall(Entry entry, int code) {

@@ -1,29 +1,18 @@
 // Chorus and flanger processing.
 #include "bassdsp/chorus.h"
 
-#include <cstring>
-
 #include "bassdsp/util.h"
 
 namespace bassdsp {
 
-Chorus::Chorus(Kind kind)
-    : kind_(kind), max_delay_ms_(kind == Kind::kChorus ? 20.0f : 4.0f), params_(Defaults(kind)) {}
+Chorus::Chorus(Kind kind) : EffectProcessor(kind == Kind::kChorus ? kChorus : kFlanger) {}
 
-BASS_DX8_CHORUS Chorus::Defaults(Kind kind) {
-  if (kind == Kind::kChorus) return {50.0f, 10.0f, 25.0f, 1.1f, 1, 16.0f, BASS_DX8_PHASE_90};
-  return {50.0f, 100.0f, -50.0f, 0.25f, 1, 2.0f, BASS_DX8_PHASE_ZERO};
-}
-
-void Chorus::Init(float sample_rate, int channels) {
-  sample_rate_ = ClampSampleRate(sample_rate);
-  channels_ = ClampChannels(channels);
+void Chorus::Allocate() {
   // Full depth reaches 1.5 times the longest delay; one sample spare for the interpolation.
-  const size_t longest = static_cast<size_t>(1.5f * max_delay_ms_ * 0.001f * sample_rate_) + 2;
+  const float longest_ms = effect_->ranges[5].hi;
+  const size_t longest = static_cast<size_t>(1.5f * longest_ms * 0.001f * sample_rate_) + 2;
   for (auto& line : lines_) line.Init(longest);
   lfo_.Init(sample_rate_);
-  Update();
-  Reset();
 }
 
 void Chorus::Reset() {
@@ -31,23 +20,18 @@ void Chorus::Reset() {
   lfo_.Reset();
 }
 
-void Chorus::SetParameters(const void* record) {
-  if (record == nullptr) return;
-  std::memcpy(&params_, record, sizeof(params_));
-  if (channels_ != 0) Update();
-}
-
 void Chorus::Update() {
-  const float mix = Clamp(params_.fWetDryMix, 0.0f, 100.0f) * 0.01f;
+  const float mix = params_.fWetDryMix * 0.01f;
   wet_ = mix;
   dry_ = 1.0f - mix;
-  feedback_ = Clamp(params_.fFeedback, -99.0f, 99.0f) * 0.01f;
-  lfo_.SetFrequency(Clamp(params_.fFrequency, 0.0f, 10.0f));
+  feedback_ = params_.fFeedback * 0.01f;
+  lfo_.SetFrequency(params_.fFrequency);
   lfo_.SetWaveform(params_.lWaveform == 0 ? Waveform::kTriangle : Waveform::kSine);
-  centre_ = Clamp(params_.fDelay, 0.0f, max_delay_ms_) * sample_rate_ / 1000.0f;
-  sweep_ = centre_ * Clamp(params_.fDepth, 0.0f, 100.0f) * 0.005f;
+  centre_ = params_.fDelay * sample_rate_ / 1000.0f;
+  sweep_ = centre_ * params_.fDepth * 0.005f;
+  // One offset per BASS_DX8_PHASE_* value, which the record's range keeps to 0..4.
   static constexpr float kOffsets[] = {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f};
-  right_offset_ = kOffsets[params_.lPhase <= 4 ? params_.lPhase : 4];
+  right_offset_ = kOffsets[params_.lPhase];
 }
 
 void Chorus::Process(float* x, size_t frames) {

@@ -2,23 +2,17 @@
 #include "bassdsp/compressor.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "bassdsp/util.h"
 
 namespace bassdsp {
 
-Compressor::Compressor() : params_(Defaults()) {}
+Compressor::Compressor() : EffectProcessor(kCompressor) {}
 
-BASS_DX8_COMPRESSOR Compressor::Defaults() { return {0.0f, 10.0f, 200.0f, -20.0f, 3.0f, 4.0f}; }
-
-void Compressor::Init(float sample_rate, int channels) {
-  sample_rate_ = ClampSampleRate(sample_rate);
-  channels_ = ClampChannels(channels);
-  for (auto& line : lines_) line.Init(static_cast<size_t>(0.004f * sample_rate_) + 1);
+void Compressor::Allocate() {
+  const float longest_ms = effect_->ranges[5].hi;  // the pre-delay's
+  for (auto& line : lines_) line.Init(static_cast<size_t>(longest_ms * 0.001f * sample_rate_) + 1);
   follower_.Init(sample_rate_);
-  Update();
-  Reset();
 }
 
 void Compressor::Reset() {
@@ -26,19 +20,12 @@ void Compressor::Reset() {
   follower_.Reset();
 }
 
-void Compressor::SetParameters(const void* record) {
-  if (record == nullptr) return;
-  std::memcpy(&params_, record, sizeof(params_));
-  if (channels_ != 0) Update();
-}
-
 void Compressor::Update() {
-  makeup_ = DbToGain(Clamp(params_.fGain, -60.0f, 60.0f));
-  follower_.SetTimes(Clamp(params_.fAttack, 0.01f, 500.0f), Clamp(params_.fRelease, 50.0f, 3000.0f));
-  threshold_ = DbToGain(Clamp(params_.fThreshold, -60.0f, 0.0f));
-  slope_ = 1.0f / Clamp(params_.fRatio, 1.0f, 100.0f) - 1.0f;
-  pre_delay_ = static_cast<size_t>(
-      std::lround(Clamp(params_.fPredelay, 0.0f, 4.0f) * 0.001f * sample_rate_));
+  makeup_ = DbToGain(params_.fGain);
+  follower_.SetTimes(params_.fAttack, params_.fRelease);
+  threshold_ = DbToGain(params_.fThreshold);
+  slope_ = 1.0f / params_.fRatio - 1.0f;
+  pre_delay_ = static_cast<size_t>(std::lround(params_.fPredelay * 0.001f * sample_rate_));
 }
 
 void Compressor::Process(float* x, size_t frames) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "bassdsp/util.h"
 
@@ -67,21 +66,15 @@ void Distortion::Shaper::Run(const float* in, float* out, size_t n) {
   last_integral = previous_integral;
 }
 
-Distortion::Distortion() : params_(Defaults()) {}
+Distortion::Distortion() : EffectProcessor(kDistortion) {}
 
-BASS_DX8_DISTORTION Distortion::Defaults() { return {-18.0f, 15.0f, 2400.0f, 2400.0f, 8000.0f}; }
-
-void Distortion::Init(float sample_rate, int channels) {
-  sample_rate_ = ClampSampleRate(sample_rate);
-  channels_ = ClampChannels(channels);
+void Distortion::Allocate() {
   const OversamplerDesign design = OversamplerDesign::Make(StagesFor(sample_rate_), kPassband, kStopbandDb);
   for (Lane& lane : lanes_) {
     lane.up.SetDesign(design);
     lane.down.SetDesign(design);
     lane.dry_down.SetDesign(design);
   }
-  Update();
-  Reset();
 }
 
 void Distortion::Reset() {
@@ -96,21 +89,15 @@ void Distortion::Reset() {
   }
 }
 
-void Distortion::SetParameters(const void* record) {
-  if (record == nullptr) return;
-  std::memcpy(&params_, record, sizeof(params_));
-  if (channels_ != 0) Update();
-}
-
 void Distortion::Update() {
-  gain_ = DbToGain(Clamp(params_.fGain, -60.0f, 0.0f));
-  const float edge = Clamp(params_.fEdge, 0.0f, 100.0f) * 0.01f;
+  gain_ = DbToGain(params_.fGain);
+  const float edge = params_.fEdge * 0.01f;
   // Squared so the low half of the range stays subtle; 60 saturates hard at full scale.
   for (Lane& lane : lanes_) lane.shaper.SetDrive(60.0 * edge * edge);
   const float top = std::fmin(8000.0f, sample_rate_ / 3.0f);
-  const float centre = Clamp(params_.fPostEQCenterFrequency, 100.0f, top);
-  const float bandwidth = Clamp(params_.fPostEQBandwidth, 100.0f, 8000.0f);
-  const float cutoff = Clamp(params_.fPreLowpassCutoff, 100.0f, top);
+  const float centre = std::fmin(params_.fPostEQCenterFrequency, top);
+  const float bandwidth = params_.fPostEQBandwidth;
+  const float cutoff = std::fmin(params_.fPreLowpassCutoff, top);
   const auto lp = BiquadCoefficients::LowPass(sample_rate_, cutoff, 0.7071f);
   const auto bp = BiquadCoefficients::BandPass(sample_rate_, centre, centre / bandwidth);
   for (auto& f : low_pass_) f.SetCoefficients(lp);

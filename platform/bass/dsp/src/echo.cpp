@@ -2,7 +2,6 @@
 #include "bassdsp/echo.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "bassdsp/util.h"
 
@@ -12,35 +11,24 @@ namespace {
 constexpr float kMaxFeedback = 0.995f;
 }  // namespace
 
-Echo::Echo() : params_(Defaults()) {}
+Echo::Echo() : EffectProcessor(kEcho) {}
 
-BASS_DX8_ECHO Echo::Defaults() { return {50.0f, 50.0f, 500.0f, 500.0f, 0}; }
-
-void Echo::Init(float sample_rate, int channels) {
-  sample_rate_ = ClampSampleRate(sample_rate);
-  channels_ = ClampChannels(channels);
-  for (auto& line : lines_) line.Init(static_cast<size_t>(2.0f * sample_rate_) + 1);
-  Update();
-  Reset();
+void Echo::Allocate() {
+  const float longest_ms = effect_->ranges[2].hi;  // both delays share the range
+  for (auto& line : lines_) line.Init(static_cast<size_t>(longest_ms * 0.001f * sample_rate_) + 1);
 }
 
 void Echo::Reset() {
   for (auto& line : lines_) line.Reset();
 }
 
-void Echo::SetParameters(const void* record) {
-  if (record == nullptr) return;
-  std::memcpy(&params_, record, sizeof(params_));
-  if (channels_ != 0) Update();
-}
-
 void Echo::Update() {
-  wet_ = Clamp(params_.fWetDryMix, 0.0f, 100.0f) * 0.01f;
+  wet_ = params_.fWetDryMix * 0.01f;
   dry_ = 1.0f - wet_;
-  feedback_ = std::fmin(Clamp(params_.fFeedback, 0.0f, 100.0f) * 0.01f, kMaxFeedback);
+  feedback_ = std::fmin(params_.fFeedback * 0.01f, kMaxFeedback);
   const float ms[2] = {params_.fLeftDelay, params_.fRightDelay};
   for (int c = 0; c < 2; ++c) {
-    const float samples = Clamp(ms[c], 0.0f, 2000.0f) * 0.001f * sample_rate_;
+    const float samples = ms[c] * 0.001f * sample_rate_;
     delays_[c] = static_cast<size_t>(std::lround(samples));
     if (delays_[c] < 1) delays_[c] = 1;
   }

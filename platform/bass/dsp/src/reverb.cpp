@@ -1,38 +1,23 @@
 // Music reverb processing.
 #include "bassdsp/reverb.h"
 
-#include <cstring>
 
 #include "bassdsp/util.h"
 
 namespace bassdsp {
 
-Reverb::Reverb() : params_(Defaults()) {}
+Reverb::Reverb() : EffectProcessor(kReverb) {}
 
-BASS_DX8_REVERB Reverb::Defaults() { return {0.0f, 0.0f, 1000.0f, 0.001f}; }
-
-void Reverb::Init(float sample_rate, int channels) {
-  sample_rate_ = ClampSampleRate(sample_rate);
-  channels_ = ClampChannels(channels);
-  network_.Init(sample_rate_);
-  Update();
-  Reset();
-}
+void Reverb::Allocate() { network_.Init(sample_rate_); }
 
 void Reverb::Reset() { network_.Reset(); }
 
-void Reverb::SetParameters(const void* record) {
-  if (record == nullptr) return;
-  std::memcpy(&params_, record, sizeof(params_));
-  if (channels_ != 0) Update();
-}
-
 void Reverb::Update() {
-  in_gain_ = DbToGain(Clamp(params_.fInGain, -96.0f, 0.0f));
-  wet_ = DbToGain(Clamp(params_.fReverbMix, -96.0f, 0.0f));
+  in_gain_ = DbToGain(params_.fInGain);
+  wet_ = DbToGain(params_.fReverbMix);
   dry_ = 1.0f - wet_;
-  const float seconds = Clamp(params_.fReverbTime, 0.001f, 3000.0f) * 0.001f;
-  network_.SetDecay(seconds, seconds * Clamp(params_.fHighFreqRTRatio, 0.001f, 0.999f));
+  const float seconds = params_.fReverbTime * 0.001f;
+  network_.SetDecay(seconds, seconds * params_.fHighFreqRTRatio);
 }
 
 void Reverb::Process(float* x, size_t frames) {

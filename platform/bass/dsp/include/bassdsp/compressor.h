@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "bass.h"
 #include "bassdsp/delay_line.h"
 #include "bassdsp/envelope_follower.h"
 #include "bassdsp/processor.h"
@@ -12,23 +11,17 @@ namespace bassdsp {
 
 // Above the threshold the level rises 1/ratio dB per input dB. The detector hears the
 // input `fPredelay` ms before the audio passes, so the gain is down when a peak arrives.
-class Compressor final : public Processor {
+class Compressor final : public EffectProcessor<Compressor, BASS_DX8_COMPRESSOR> {
  public:
   Compressor();
-  static BASS_DX8_COMPRESSOR Defaults();
 
-  uint32_t Type() const override { return kCompressor; }
-  void Init(float sample_rate, int channels) override;
   void Reset() override;
-  void SetParameters(const void* record) override;
   void Process(float* interleaved, size_t frames) override;
 
  private:
-  void Update();
+  void Allocate() override;
+  void Update() override;
 
-  BASS_DX8_COMPRESSOR params_;
-  float sample_rate_ = 44100.0f;
-  int channels_ = 0;
   EnvelopeFollower follower_;
   std::array<DelayLine, 2> lines_;
   size_t pre_delay_ = 0;

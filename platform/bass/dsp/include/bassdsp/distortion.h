@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "bass.h"
 #include "bassdsp/biquad.h"
 #include "bassdsp/half_band.h"
 #include "bassdsp/processor.h"
@@ -15,19 +14,16 @@ namespace bassdsp {
 // The shaper runs oversampled, on its antiderivative, so that what it adds above the
 // Nyquist frequency is removed instead of folding back as inharmonic tones; x' goes through
 // the same up and down filters so that it stays in phase with the shaped signal.
-class Distortion final : public Processor {
+class Distortion final : public EffectProcessor<Distortion, BASS_DX8_DISTORTION> {
  public:
   Distortion();
-  static BASS_DX8_DISTORTION Defaults();
 
-  uint32_t Type() const override { return kDistortion; }
-  void Init(float sample_rate, int channels) override;
   void Reset() override;
-  void SetParameters(const void* record) override;
   void Process(float* interleaved, size_t frames) override;
 
  private:
-  void Update();
+  void Allocate() override;
+  void Update() override;
 
   // Soft clip with small-signal gain 1 + k, bounded by (1 + k) / k, and what it adds to its
   // input, averaged over each oversampled step (first-order antiderivative anti-aliasing).
@@ -49,9 +45,6 @@ class Distortion final : public Processor {
   // Frames per pass of each stage; the buffers are the object's, so nothing is allocated.
   static constexpr size_t kChunk = 64;
 
-  BASS_DX8_DISTORTION params_;
-  float sample_rate_ = 44100.0f;
-  int channels_ = 0;
   std::array<Biquad, 2> low_pass_, band_pass_;
   std::array<Lane, 2> lanes_;
   float gain_ = 1.0f;

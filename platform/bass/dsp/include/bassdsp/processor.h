@@ -1,22 +1,28 @@
-// One effect instance on one stream, and the factory that makes one per effect type.
+// One effect instance on one stream, the base the DirectX 8 effects share, and the
+// factory that makes one per effect type.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+
+#include "bass.h"
+#include "bass_fx_params.h"
+#include "bassdsp/util.h"
 
 namespace bassdsp {
 
 // Effect type numbers, as the library numbers its DirectX 8 effects.
 enum EffectType : uint32_t {
-  kChorus = 0,
-  kCompressor = 1,
-  kDistortion = 2,
-  kEcho = 3,
-  kFlanger = 4,
-  kGargle = 5,
-  kParamEq = 7,
-  kReverb = 8,
+  kChorus = BASS_FX_DX8_CHORUS,
+  kCompressor = BASS_FX_DX8_COMPRESSOR,
+  kDistortion = BASS_FX_DX8_DISTORTION,
+  kEcho = BASS_FX_DX8_ECHO,
+  kFlanger = BASS_FX_DX8_FLANGER,
+  kGargle = BASS_FX_DX8_GARGLE,
+  kParamEq = BASS_FX_DX8_PARAMEQ,
+  kReverb = BASS_FX_DX8_REVERB,
 };
 
 // Lifecycle: Init (may allocate), then SetParameters / Process any number of times.
@@ -30,10 +36,51 @@ class Processor {
   virtual void Init(float sample_rate, int channels) = 0;
   // Back to silence (empty delay lines), keeps the parameters.
   virtual void Reset() = 0;
-  // `record` points at this effect's BASS_DX8_* record. No allocation; applies from the next Process.
+  // `record` points at this effect's BASS_DX8_* record; each field is held within its
+  // documented range. No allocation; applies from the next Process.
   virtual void SetParameters(const void* record) = 0;
   // In place on interleaved frames; no allocation, lock or I/O.
   virtual void Process(float* interleaved, size_t frames) = 0;
+};
+
+// What every DirectX 8 effect repeats: its record (starting at the documented defaults),
+// the rate and channel count it was initialised for, and the rule that new parameters are
+// turned into processing values at once when initialised, else at Init. `Derived` is the
+// effect's own class.
+template <class Derived, class Record>
+class EffectProcessor : public Processor {
+ public:
+  uint32_t Type() const final { return effect_->type; }
+
+  void Init(float sample_rate, int channels) final {
+    sample_rate_ = ClampSampleRate(sample_rate);
+    channels_ = ClampChannels(channels);
+    Allocate();
+    Update();
+    Reset();
+  }
+
+  void SetParameters(const void* record) final {
+    if (record == nullptr) return;
+    std::memcpy(&params_, record, sizeof(params_));
+    bass_fx::ClampIntoRange(*effect_, &params_);
+    if (channels_ != 0) Update();
+  }
+
+ protected:
+  // `type` is one of the offered DirectX 8 types whose record is `Record`.
+  explicit EffectProcessor(uint32_t type)
+      : effect_(bass_fx::Find(type)), params_(bass_fx::DefaultRecord<Record>(type)) {}
+
+  // Sizes the memory for sample_rate_ (may allocate); called by Init before Update.
+  virtual void Allocate() {}
+  // Turns params_ into processing values; allocates nothing.
+  virtual void Update() = 0;
+
+  const bass_fx::EffectParams* effect_;
+  Record params_;
+  float sample_rate_ = 44100.0f;
+  int channels_ = 0;  // 0 until Init
 };
 
 // nullptr for an unknown type (including 6, the I3DL2 reverb, which nothing offers).
