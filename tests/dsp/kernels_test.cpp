@@ -195,7 +195,10 @@ TEST_P(NetworkDecay, ImpulseResponseFallsSixtyDecibelsInTheSetTime) {
   net.Init(kRate);
   net.SetDecay(static_cast<float>(seconds), static_cast<float>(seconds));
   std::vector<float> left(static_cast<size_t>(1.2 * seconds * kRate) + 2000), right(left.size());
-  for (size_t i = 0; i < left.size(); ++i) net.Process(i == 0 ? 1.0f : 0.0f, &left[i], &right[i]);
+  for (size_t i = 0; i < left.size(); ++i) {
+    const float in = i == 0 ? 1.0f : 0.0f;
+    net.Process(in, in, &left[i], &right[i]);
+  }
   EXPECT_NEAR(dsptest::DecayTime(left, kRate), seconds, 0.1 * seconds);
   EXPECT_NEAR(dsptest::DecayTime(right, kRate), seconds, 0.1 * seconds);
 }

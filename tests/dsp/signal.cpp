@@ -7,6 +7,8 @@
 #include <numbers>
 #include <random>
 
+#include "bassdsp/biquad.h"
+
 namespace dsptest {
 
 std::vector<float> Sine(double hz, double rate, size_t frames, float amplitude, int channels) {
@@ -87,6 +89,26 @@ double DecayTime(const std::vector<float>& h, double rate) {
   if (count < 2.0) return 0.0;
   const double slope = (count * std_ - st * sd) / (count * stt - st * st);
   return -60.0 / slope;
+}
+
+std::vector<float> OctaveBand(std::vector<float> x, double rate, double centre_hz) {
+  using bassdsp::BiquadCoefficients;
+  const float fs = static_cast<float>(rate), centre = static_cast<float>(centre_hz);
+  std::vector<BiquadCoefficients> sections;
+  if (centre_hz > 5000.0) {
+    for (int i = 0; i < 4; ++i) sections.push_back(BiquadCoefficients::HighPass(fs, centre / 1.414f, 0.7071f));
+    for (int i = 0; i < 2; ++i) {
+      sections.push_back(BiquadCoefficients::LowPass(fs, std::min(centre * 1.414f, 0.45f * fs), 0.7071f));
+    }
+  } else {
+    for (int i = 0; i < 2; ++i) sections.push_back(BiquadCoefficients::BandPass(fs, centre, 1.414f));
+  }
+  for (const BiquadCoefficients& c : sections) {
+    bassdsp::Biquad f;
+    f.SetCoefficients(c);
+    for (float& v : x) v = f.Process(v);
+  }
+  return x;
 }
 
 double CrossingRate(const std::vector<float>& x, double rate) {

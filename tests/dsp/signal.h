@@ -29,6 +29,11 @@ double Db(double ratio);
 // fitted between -5 and -25 dB, extended to 60 dB.
 double DecayTime(const std::vector<float>& impulse_response, double rate);
 
+// The octave band around `centre_hz` of `x`: two band-pass sections, or above 5 kHz a
+// 48 dB/octave high-pass at the band's lower edge (then a low-pass at its upper edge), steep
+// enough that a slower decay below the band cannot leak into its decay curve.
+std::vector<float> OctaveBand(std::vector<float> x, double rate, double centre_hz);
+
 // Rate of upward crossings of the signal's mean, in crossings per second.
 double CrossingRate(const std::vector<float>& x, double rate);
 
