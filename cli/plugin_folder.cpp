@@ -75,13 +75,20 @@ std::vector<LoadedModule> PluginFolder::LoadAll(std::vector<std::string>* errors
 }
 
 LoadedModule PluginFolder::Find(std::string_view effect) const {
+  // Modules load one by one until one answers to the name: a module costs its
+  // loading, so a single effect does not load the whole folder.
+  for (const std::string& guid : guids_) {
+    try {
+      LoadedModule module = Load(guid);
+      if (NamesChannel(effect, module.channel_name)) return module;
+    } catch (const Error&) {
+      // described below if nothing answers
+    }
+  }
   std::vector<std::string> errors;
   std::vector<LoadedModule> modules = LoadAll(&errors);
   std::string names;
-  for (LoadedModule& m : modules) {
-    if (NamesChannel(effect, m.channel_name)) return std::move(m);
-    names += (names.empty() ? "" : ", ") + ShortName(m.channel_name);
-  }
+  for (const LoadedModule& m : modules) names += (names.empty() ? "" : ", ") + ShortName(m.channel_name);
   std::string message = "unknown effect '" + std::string(effect) + "'";
   message += names.empty() ? "; the plug-in folder " + folder_ + " holds no module" : "; there are: " + names;
   if (!errors.empty()) message += " (" + std::to_string(errors.size()) + " module(s) failed to load: " + errors.front() + ")";

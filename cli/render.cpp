@@ -19,7 +19,9 @@
 namespace cli {
 namespace {
 
-constexpr DWORD kBlockFrames = 4096;
+// 128 KB of stereo floats: few enough write calls, and the block still sits in the
+// cache between decoding, the effects and encoding.
+constexpr DWORD kBlockFrames = 16384;
 
 struct PendingChange {
   std::uint64_t frame;

@@ -12,7 +12,8 @@ struct BassStream {
   HFX fx[8];      // one effect handle per kind, 0 for none
 };
 static_assert(sizeof(BassStream) == 36);
-static_assert(offsetof(BassStream, fx) == 4);
+static_assert(offsetof(BassStream, handle) == 0);
+static_assert(offsetof(BassStream, fx) == 4 && sizeof(HFX) == 4);
 
 namespace frame {
 
@@ -29,5 +30,11 @@ inline constexpr EffectKind kFlanger{BASS_FX_DX8_FLANGER, 4};
 inline constexpr EffectKind kGargle{BASS_FX_DX8_GARGLE, 5};
 inline constexpr EffectKind kParamEq{BASS_FX_DX8_PARAMEQ, 6};
 inline constexpr EffectKind kReverb{BASS_FX_DX8_REVERB, 7};
+
+// The byte of each kind's slot in the record, as the stream channel lays it out.
+constexpr std::size_t SlotByte(const EffectKind& kind) { return offsetof(BassStream, fx) + sizeof(HFX) * kind.slot; }
+static_assert(SlotByte(kChorus) == 4 && SlotByte(kCompressor) == 8 && SlotByte(kDistortion) == 12 &&
+              SlotByte(kEcho) == 16 && SlotByte(kFlanger) == 20 && SlotByte(kGargle) == 24 &&
+              SlotByte(kParamEq) == 28 && SlotByte(kReverb) == 32);
 
 }  // namespace frame

@@ -40,12 +40,4 @@ void DeclareChildren(Krn_Channel& channel, const ChildDeclaration& declaration) 
   }
 }
 
-bool ChildValue(Krn_Channel& channel, int index, float* value) {
-  Krn_Channel* child = channel.GetChild(index);
-  if (!child) return false;
-  // Every parameter child is declared with the value-channel type.
-  *value = static_cast<Krn_ValueChannel*>(child)->GetValue();
-  return true;
-}
-
 }  // namespace frame

@@ -38,6 +38,23 @@ bool ReadBlock(KrnFileLoader& loader, const char* tag, void* destination, unsign
 // The one library every plug-in needs besides the host.
 void DeclareBassDependency(Krn_Channel& channel, Krn_List* list);
 
+// A new instance from the module's own non-throwing allocator, or null. Where the
+// module is built with exceptions, one thrown by the host while the children are
+// declared (it ran out of memory) also gives null; a module built without them
+// (the host's ABI, which has no C++ runtime of ours) lets it pass to the host.
+template <class Plugin>
+Krn_Channel* NewInstance() noexcept {
+#if defined(__cpp_exceptions)
+  try {
+    return new (std::nothrow) Plugin();
+  } catch (...) {
+    return nullptr;
+  }
+#else
+  return new (std::nothrow) Plugin();
+#endif
+}
+
 }  // namespace frame
 
 #define ORU_PLUGIN_MEMBERS(Class)                                          \
@@ -81,8 +98,8 @@ void DeclareBassDependency(Krn_Channel& channel, Krn_List* list);
   }
 
 // The module's static descriptor and its two plain exports. InitDLL allocates with
-// the module's own non-throwing allocator; the instance is freed through its
-// virtual deleting destructor, inside this module.
+// the module's own non-throwing allocator (NewInstance); the instance is freed
+// through its virtual deleting destructor, inside this module.
 #define ORU_MODULE(Class, channel_name, type_guid)                                  \
   static_assert(vorlix::ParseGuid(type_guid).has_value(), "malformed type GUID");   \
   namespace {                                                                       \
@@ -92,10 +109,4 @@ void DeclareBassDependency(Krn_Channel& channel, Krn_List* list);
     frame::FillDescriptor(g_descriptor, channel_name, *vorlix::ParseGuid(type_guid)); \
     return &g_descriptor;                                                           \
   }                                                                                 \
-  extern "C" ORU_EXPORT Krn_Channel* InitDLL() {                                    \
-    try {                                                                           \
-      return new (std::nothrow) Class();                                            \
-    } catch (...) {                                                                 \
-      return nullptr; /* the host ran out of memory while the children were declared */ \
-    }                                                                               \
-  }
+  extern "C" ORU_EXPORT Krn_Channel* InitDLL() { return frame::NewInstance<Class>(); }

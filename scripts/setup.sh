@@ -2,7 +2,11 @@
 # Installs the Debian packages the build, the tests and the demo need, if missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config binutils libgtest-dev libbenchmark-dev libsndfile1-dev)
+packages=(g++ cmake ninja-build pkg-config binutils libgtest-dev libbenchmark-dev libsndfile1-dev
+  # The Windows builds: clang and LLVM's linker and tools for the modules in the host's
+  # ABI, MinGW-w64 for the Windows test programs (and its headers for both), GoogleTest's
+  # sources to build it for them, wine64 to run them.
+  clang lld llvm g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

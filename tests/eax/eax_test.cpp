@@ -394,10 +394,13 @@ TEST(EaxModule, DescriptorAndChildRecordCarryTheEaxNames) {
   EXPECT_TRUE(Flag(*channel));
 }
 
-TEST(EaxModule, InitDllFailsCleanlyAndTheDependencyIsTheAudioLibrary) {
+TEST(EaxModule, InitDllFailsCleanly) {
+  if (!alloc_hooks::kReachModules) GTEST_SKIP() << alloc_hooks::kWhyNotReached;
   alloc_hooks::FailNextNothrowNew();
   EXPECT_EQ(nullptr, harness::Module(kGuid).Create());
+}
 
+TEST(EaxModule, TheDependencyIsTheAudioLibrary) {
   ChannelPtr channel = harness::Create(kGuid);
   Krn_List list;
   channel->DoDependencyInit(&list);

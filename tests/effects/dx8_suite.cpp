@@ -319,6 +319,7 @@ TEST_P(Dx8PluginTest, LoadToleratesAMissingOrMisSizedMarker) {
 }
 
 TEST_P(Dx8PluginTest, InitDllReturnsNullWhenTheAllocatorFails) {
+  if (!alloc_hooks::kReachModules) GTEST_SKIP() << alloc_hooks::kWhyNotReached;
   const Dx8Plugin& p = *GetParam();
   const vorlix::PluginModule& module = harness::Module(p.guid);
   alloc_hooks::FailNextNothrowNew();
@@ -339,6 +340,7 @@ TEST_P(Dx8PluginTest, DeclaresExactlyTheAudioLibraryAsDependency) {
 TEST_P(Dx8PluginTest, StreamCallWithNothingChangedDoesNotAllocate) {
   const Dx8Plugin& p = *GetParam();
   if (!p.compares) GTEST_SKIP() << "reinstalls at every call";
+  if (!alloc_hooks::kReachModules) GTEST_SKIP() << alloc_hooks::kWhyNotReached;
   Stream stream;
   ChannelPtr channel = Settled(p, stream);
   const std::size_t before = alloc_hooks::Allocations();

@@ -3,6 +3,7 @@
 #include "alloc_hooks.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -15,8 +16,22 @@ void* Allocate(std::size_t size, std::size_t alignment) {
   ++g_allocations;
   if (size == 0) size = 1;
   if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+#if defined(_WIN32)
+  return ::_aligned_malloc(size, alignment);
+#else
   void* p = nullptr;
   return ::posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+#endif
+}
+
+// Memory from an over-aligned allocation: Windows releases it with its own function.
+void FreeAligned(void* p, std::align_val_t a) noexcept {
+#if defined(_WIN32)
+  if (static_cast<std::size_t>(a) > alignof(std::max_align_t)) return ::_aligned_free(p);
+#else
+  (void)a;
+#endif
+  std::free(p);
 }
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
@@ -53,11 +68,11 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t a) noexcept { FreeAligned(p, a); }
+void operator delete[](void* p, std::align_val_t a) noexcept { FreeAligned(p, a); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { FreeAligned(p, a); }
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { FreeAligned(p, a); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept { FreeAligned(p, a); }
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { FreeAligned(p, a); }

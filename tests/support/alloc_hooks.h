@@ -7,6 +7,16 @@
 
 namespace alloc_hooks {
 
+// Whether the modules the program loads allocate through these functions too: the
+// ELF loader binds their operator new to the program's, a PE module keeps its own.
+#if defined(_WIN32)
+inline constexpr bool kReachModules = false;
+#else
+inline constexpr bool kReachModules = true;
+#endif
+inline constexpr const char* kWhyNotReached =
+    "a Windows module allocates with its own operator new; the program's replacement cannot reach it";
+
 std::size_t Allocations();
 // The next `operator new(size, std::nothrow)` returns null.
 void FailNextNothrowNew();

@@ -18,7 +18,14 @@
 #else
 #define BASS_API __attribute__((visibility("default")))
 #endif
-#define BASSDEF(type) extern "C" BASS_API type
+// On 32-bit Windows the library's functions use the system's calling convention,
+// as the real "bass.dll" does, so that a module built here calls it correctly.
+#if defined(_WIN32) && defined(__i386__)
+#define BASS_CALL __stdcall
+#else
+#define BASS_CALL
+#endif
+#define BASSDEF(type) extern "C" BASS_API type BASS_CALL
 
 using DWORD = std::uint32_t;
 using BOOL = std::int32_t;

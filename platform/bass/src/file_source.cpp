@@ -1,6 +1,7 @@
 // Audio files through libsndfile, decoded block by block as a stream is pulled.
 #include "file_source.h"
 
+#include <sndfile.h>
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include <sndfile.h>
-
 #include "bass.h"
+
+// libsndfile's handle, declared as its header does, so that the library builds where
+// there is no libsndfile (Windows) and file streams are refused there.
+typedef struct sf_private_tag SNDFILE;
 
 namespace bass_impl {
 

@@ -1,13 +1,9 @@
 // Project file saver and loader.
 #include "vorlix/file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "file_io.h"
 
 namespace {
 
@@ -91,40 +87,22 @@ bool KrnFileSaver::WriteFile(const std::string& path, std::string* error) const 
     if (error) *error = "the project data is incomplete; nothing was written";
     return false;
   }
-  // A fresh name that no one else can have planted (a link there would be followed),
-  // given the permissions a plain new file would get.
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    if (error) *error = "cannot create a file beside " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  bool written = true;
-  for (std::size_t at = 0; at < file.size() && written;) {
-    const ssize_t n = ::write(fd, file.data() + at, file.size() - at);
-    if (n > 0) {
-      at += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      written = false;
+  vorlix::file_io::WriteProblem problem;
+  if (vorlix::file_io::WriteInPlace(path, file, &problem)) return true;
+  if (error) {
+    switch (problem.failure) {
+      case vorlix::file_io::WriteFailure::kCreate:
+        *error = "cannot create a file beside " + path + ": " + problem.reason;
+        break;
+      case vorlix::file_io::WriteFailure::kReplace:
+        *error = "cannot rename " + problem.temporary + " to " + path + ": " + problem.reason;
+        break;
+      default:
+        *error = "cannot write " + path + ": " + problem.reason;
+        break;
     }
   }
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    const int e = errno;
-    ::unlink(temporary.c_str());
-    if (error) *error = "cannot write " + path + ": " + std::strerror(e);
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    std::remove(temporary.c_str());
-    if (error) *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(e);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool KrnFileLoader::Open(std::vector<unsigned char> file, std::string* error) {
@@ -159,32 +137,23 @@ bool KrnFileLoader::OpenFile(const std::string& path, std::string* error, std::s
     if (error) *error = why;
     return false;
   };
-  // Without blocking, so that a FIFO named by mistake is refused below instead of
-  // waiting for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail("cannot open " + path + ": " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return fail("cannot read " + path + ": " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) return fail(path + " is a directory, not a project file");
-  if (!S_ISREG(st.st_mode)) return fail(path + " is not a regular file, so not a project file");
-  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > size_limit)
-    return fail(path + " is " + std::to_string(st.st_size) + " bytes, more than a project file can be (" +
-                std::to_string(size_limit) + ")");
-  // Sized from the check above: a file that grows meanwhile is read only that far.
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail("cannot read " + path + ": " + std::strerror(errno));
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+  std::vector<unsigned char> bytes;
+  vorlix::file_io::ReadProblem problem;
+  if (!vorlix::file_io::ReadRegularFile(path, size_limit, &bytes, &problem)) {
+    switch (problem.failure) {
+      case vorlix::file_io::ReadFailure::kOpen:
+        return fail("cannot open " + path + ": " + problem.reason);
+      case vorlix::file_io::ReadFailure::kDirectory:
+        return fail(path + " is a directory, not a project file");
+      case vorlix::file_io::ReadFailure::kNotRegular:
+        return fail(path + " is not a regular file, so not a project file");
+      case vorlix::file_io::ReadFailure::kTooLarge:
+        return fail(path + " is " + std::to_string(problem.size) + " bytes, more than a project file can be (" +
+                    std::to_string(size_limit) + ")");
+      default:
+        return fail("cannot read " + path + ": " + problem.reason);
+    }
   }
-  bytes.resize(done);
   std::string why;
   if (!Open(std::move(bytes), &why)) return fail(path + ": " + why);
   return true;

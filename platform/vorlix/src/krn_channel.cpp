@@ -45,10 +45,16 @@ struct Krn_Channel::Impl {
   }
 };
 
-Krn_Channel::Krn_Channel() : engine_(&vorlix::DefaultEngine()), impl_(new Impl) {}
+// The members' order differs between 32- and 64-bit targets, so they are set in the body.
+Krn_Channel::Krn_Channel() {
+  impl_ = new Impl;
+  engine_ = &vorlix::DefaultEngine();
+}
 
-Krn_Channel::Krn_Channel(const Krn_Channel& other)
-    : engine_(other.engine_), impl_(new Impl(*other.impl_)) {}
+Krn_Channel::Krn_Channel(const Krn_Channel& other) {
+  impl_ = new Impl(*other.impl_);
+  engine_ = other.engine_;
+}
 
 Krn_Channel& Krn_Channel::operator=(const Krn_Channel& other) {
   if (this != &other) {

@@ -1,48 +1,29 @@
 // Loading plug-in modules with the POSIX dynamic loader.
 #include <dlfcn.h>
 
-#include <new>
-
+#include "module_loader.h"
 #include "vorlix/module.h"
 
 namespace vorlix {
 
 const char* ModuleSuffix() { return ".so"; }
 
-std::unique_ptr<PluginModule> PluginModule::Load(const std::string& folder, const std::string& guid,
-                                                 std::string* error) {
-  const std::optional<GUID> parsed = ParseGuid(guid);
-  if (!parsed) {
-    if (error) *error = "not a well-formed type GUID: \"" + guid + "\"";
-    return nullptr;
+namespace loader {
+
+void* Open(const std::string& path, std::string* why) {
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* text = ::dlerror();
+    *why = text ? text : "unknown error";
   }
-  std::unique_ptr<PluginModule> module(new PluginModule);
-  module->path_ = folder + "/" + FormatGuid(*parsed) + ModuleSuffix();
-  module->handle_ = ::dlopen(module->path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module->handle_) {
-    const char* why = ::dlerror();
-    if (error) *error = "cannot load " + module->path_ + ": " + (why ? why : "unknown error");
-    return nullptr;
-  }
-  module->get_type_ = reinterpret_cast<GetTypeFn>(::dlsym(module->handle_, "GetType"));
-  module->init_dll_ = reinterpret_cast<InitDllFn>(::dlsym(module->handle_, "InitDLL"));
-  if (!module->get_type_ || !module->init_dll_) {
-    if (error) *error = module->path_ + " does not export GetType and InitDLL";
-    return nullptr;
-  }
-  return module;
+  return handle;
 }
 
-PluginModule::~PluginModule() {
-  if (handle_) ::dlclose(handle_);
+void (*Find(void* module, const char* name))() {
+  return reinterpret_cast<void (*)()>(::dlsym(module, name));
 }
 
-Krn_Channel* PluginModule::Create() const {
-  Krn_Channel* channel = init_dll_();
-  if (!channel) return nullptr;
-  channel->SetType(*get_type_());
-  channel->CreateChildren();
-  return channel;
-}
+void Close(void* module) { ::dlclose(module); }
 
+}  // namespace loader
 }  // namespace vorlix

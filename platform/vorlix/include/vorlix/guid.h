@@ -8,7 +8,12 @@
 
 #include "vorlix/export.h"
 
-// A 32-bit and two 16-bit numbers in the machine's (little-endian) order, then eight bytes.
+// A 32-bit and two 16-bit numbers in the machine's (little-endian) order, then eight
+// bytes. On Windows it is the system's own GUID, so that code using both the host's
+// headers and the system's sees one type.
+#if defined(_WIN32)
+#include <guiddef.h>
+#else
 struct GUID {
   std::uint32_t Data1;
   std::uint16_t Data2;
@@ -17,7 +22,9 @@ struct GUID {
 
   friend constexpr bool operator==(const GUID&, const GUID&) = default;
 };
+#endif
 static_assert(sizeof(GUID) == 16 && alignof(GUID) == 4);
+static_assert(sizeof(GUID::Data1) == 4 && sizeof(GUID::Data2) == 2 && sizeof(GUID::Data3) == 2);
 
 namespace vorlix {
 

@@ -5,6 +5,7 @@
 // creates and releases them only through the virtual destructor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vorlix/channel_type.h"
@@ -68,10 +69,34 @@ class VORLIX_API Krn_Channel {
   void SetEngine(EngineContext* engine) { engine_ = engine; }
 
  private:
+  friend struct KrnChannelLayout;
   struct Impl;
-  EngineContext* engine_;  // byte 8: right after the virtual table pointer
+  // The host keeps the engine context in the channel's third 32-bit word (byte 8).
+  // After an 8-byte table pointer that is the first member; after a 4-byte one a
+  // word comes before it.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  EngineContext* engine_;
   Impl* impl_;
+#else
+  Impl* impl_;
+  EngineContext* engine_;
+#endif
 };
+
+// The offset is taken on a class with a virtual table, which compilers allow as an
+// extension; the layout is the contract, so it is checked on every target.
+struct KrnChannelLayout {
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+  static constexpr std::size_t kEngineOffset = offsetof(Krn_Channel, engine_);
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+};
+static_assert(KrnChannelLayout::kEngineOffset == 8, "the engine context must be the third 32-bit word");
+static_assert(sizeof(void*) == 8 || sizeof(Krn_Channel) == 12, "a 32-bit channel is three words");
 
 // A channel holding one float; GetValue is the first virtual operation after the base's.
 class VORLIX_API Krn_ValueChannel : public Krn_Channel {
