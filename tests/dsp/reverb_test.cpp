@@ -34,20 +34,21 @@ TEST_P(ReverbTime, ImpulseFallsSixtyDecibelsInTheReverbTime) {
 
 INSTANTIATE_TEST_SUITE_P(Times, ReverbTime, ::testing::Values(100.0f, 300.0f, 1000.0f, 3000.0f));
 
-struct HfCase {
+// A rate and the reverb's time and high-frequency ratio.
+struct Setting {
   float rate;
   float ms;
   float ratio;
 };
 
-void PrintTo(const HfCase& c, std::ostream* os) { *os << c.rate << " Hz, " << c.ms << " ms, ratio " << c.ratio; }
+void PrintTo(const Setting& c, std::ostream* os) { *os << c.rate << " Hz, " << c.ms << " ms, ratio " << c.ratio; }
 
-class HighFrequencyRatio : public ::testing::TestWithParam<HfCase> {};
+class HighFrequencyRatio : public ::testing::TestWithParam<Setting> {};
 
 // 1 kHz and below keep the reverb time; the octave at 8 kHz decays in ratio times it, at any
 // rate (the crossover is a frequency, not a share of the rate).
 TEST_P(HighFrequencyRatio, HighsDecayInRatioTimesTheReverbTime) {
-  const HfCase& c = GetParam();
+  const Setting& c = GetParam();
   const double seconds = c.ms / 1000.0;
   const std::vector<float> h = ImpulseResponse({0, 0, c.ms, c.ratio}, c.rate, 1.3 * seconds + 0.3);
   for (double hz : {500.0, 1000.0}) {
@@ -64,11 +65,11 @@ TEST_P(HighFrequencyRatio, HighsDecayInRatioTimesTheReverbTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, HighFrequencyRatio,
-                         ::testing::Values(HfCase{44100, 1000, 0.1f}, HfCase{96000, 1000, 0.1f},
-                                           HfCase{44100, 2000, 0.1f}, HfCase{96000, 2000, 0.1f},
-                                           HfCase{44100, 3000, 0.25f}, HfCase{48000, 2000, 0.5f},
-                                           HfCase{96000, 3000, 0.5f}, HfCase{44100, 1000, 0.999f},
-                                           HfCase{44100, 1000, 0.001f}, HfCase{96000, 1000, 0.001f}));
+                         ::testing::Values(Setting{44100, 1000, 0.1f}, Setting{96000, 1000, 0.1f},
+                                           Setting{44100, 2000, 0.1f}, Setting{96000, 2000, 0.1f},
+                                           Setting{44100, 3000, 0.25f}, Setting{48000, 2000, 0.5f},
+                                           Setting{96000, 3000, 0.5f}, Setting{44100, 1000, 0.999f},
+                                           Setting{44100, 1000, 0.001f}, Setting{96000, 1000, 0.001f}));
 
 struct LevelCase {
   float rate;
@@ -116,21 +117,13 @@ INSTANTIATE_TEST_SUITE_P(Settings, ReverbLevel,
                                            LevelCase{44100, 1, false, 10, 0.5f},
                                            LevelCase{96000, 1, false, 0.001f, 0.001f}));
 
-struct DensityCase {
-  float rate;
-  float ms;
-  float ratio;
-};
-
-void PrintTo(const DensityCase& c, std::ostream* os) { *os << c.rate << " Hz, " << c.ms << " ms, ratio " << c.ratio; }
-
-class ReverbDensity : public ::testing::TestWithParam<DensityCase> {};
+class ReverbDensity : public ::testing::TestWithParam<Setting> {};
 
 // A transient comes back as a dense wash within 80 ms rather than as grainy single echoes,
 // and the diffusion that makes it so does not ring: no line of the tail's spectrum stands
 // 12 dB above its neighbourhood. Judged over the audible band, as at 44.1 kHz.
 TEST_P(ReverbDensity, DenseWithinEightyMillisecondsWithoutRinging) {
-  const DensityCase& c = GetParam();
+  const Setting& c = GetParam();
   std::vector<float> h = ImpulseResponse({0, 0, c.ms, c.ratio}, c.rate, 0.5);
   bassdsp::Biquad a, b;
   a.SetCoefficients(bassdsp::BiquadCoefficients::LowPass(c.rate, 20000, 0.7071f));
@@ -144,9 +137,9 @@ TEST_P(ReverbDensity, DenseWithinEightyMillisecondsWithoutRinging) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ReverbDensity,
-                         ::testing::Values(DensityCase{44100, 1000, 0.001f}, DensityCase{44100, 3000, 0.999f},
-                                           DensityCase{44100, 300, 0.5f}, DensityCase{96000, 1000, 0.001f},
-                                           DensityCase{96000, 3000, 0.999f}, DensityCase{96000, 300, 0.5f}));
+                         ::testing::Values(Setting{44100, 1000, 0.001f}, Setting{44100, 3000, 0.999f},
+                                           Setting{44100, 300, 0.5f}, Setting{96000, 1000, 0.001f},
+                                           Setting{96000, 3000, 0.999f}, Setting{96000, 300, 0.5f}));
 
 TEST(Reverb, MixAndInputGainSetTheDryPart) {
   constexpr float kRate = 8000.0f;

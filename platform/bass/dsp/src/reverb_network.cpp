@@ -17,9 +17,9 @@ constexpr std::array<float, ReverbNetwork::kLines> kLineMs = {29.3f, 33.7f, 39.1
                                                               49.7f, 55.1f, 61.3f, 68.9f};
 // Input diffusion: six short allpasses turn each echo into a dense cluster, so the tail is
 // dense (normalised echo density 0.9) within about 40 ms at 44.1 and 96 kHz, while the
-// smear itself is 60 dB down in under 80 ms and leaves a 100 ms high-band decay audible.
+// smear itself is 60 dB down within 50 ms: a 100 ms decay stays a 100 ms decay.
 constexpr std::array<float, ReverbNetwork::kDiffusers> kDiffuserMs = {0.5f, 0.8f, 1.2f, 1.7f, 2.4f, 3.3f};
-constexpr std::array<float, ReverbNetwork::kDiffusers> kDiffuserGain = {0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f};
+constexpr float kDiffusion = 0.6f;
 // Input patterns: each input feeds half the lines, short and long ones, so that every line
 // gets the same power whether the inputs are alike or not (with a short decay the output is
 // the first lines' echoes alone); sqrt(2) keeps each input's total power. The outputs are
@@ -65,7 +65,7 @@ void ReverbNetwork::Init(float sample_rate) {
   for (auto& chain : diffusers_) {
     for (size_t i = 0; i < chain.size(); ++i) {
       chain[i].delay = static_cast<size_t>(std::lround(kDiffuserMs[i] * 0.001f * sample_rate_));
-      chain[i].gain = kDiffuserGain[i];
+      chain[i].gain = kDiffusion;
       chain[i].line.Init(chain[i].delay);
     }
   }
