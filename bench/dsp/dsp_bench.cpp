@@ -1,5 +1,6 @@
-// Throughput of each effect and of the EAX reverb at 44.1 kHz stereo, in 512-frame blocks,
-// and what a change of setting costs: a block with a glide, and a replacement's crossfade.
+// Throughput of each effect and of the EAX reverb at 44.1 kHz stereo (the oversampled
+// distortion and the reverb at 96 kHz too), in 512-frame blocks, items being frames, and
+// what a change of setting costs: a block with a glide, and a replacement's crossfade.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -26,16 +27,16 @@ std::vector<float> NoiseBlock() {
   return block;
 }
 
-void Report(benchmark::State& state) {
+void Report(benchmark::State& state, float rate = kRate) {
   const double frames = static_cast<double>(state.iterations()) * kBlock;
   state.SetItemsProcessed(static_cast<int64_t>(frames));
   // Seconds of audio per second of processing.
-  state.counters["x_realtime"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
 }
 
-void BM_Effect(benchmark::State& state, uint32_t type) {
+void BM_Effect(benchmark::State& state, uint32_t type, float rate = kRate) {
   auto p = bassdsp::MakeProcessor(type);
-  p->Init(kRate, 2);
+  p->Init(rate, 2);
   const std::vector<float> input = NoiseBlock();
   std::vector<float> work(input.size());
   for (auto _ : state) {
@@ -44,7 +45,7 @@ void BM_Effect(benchmark::State& state, uint32_t type) {
     benchmark::DoNotOptimize(work.data());
     benchmark::ClobberMemory();
   }
-  Report(state);
+  Report(state, rate);
 }
 
 // The type's defaults, and the same with every float field a tenth of its range higher.
@@ -133,6 +134,8 @@ BENCHMARK(BM_EnvironmentReverb);
   BENCHMARK_CAPTURE(bm, ParamEq, bassdsp::kParamEq);       \
   BENCHMARK_CAPTURE(bm, Reverb, bassdsp::kReverb)
 EVERY_EFFECT(BM_Effect);
+BENCHMARK_CAPTURE(BM_Effect, Distortion96k, bassdsp::kDistortion, 96000.0f);
+BENCHMARK_CAPTURE(BM_Effect, Reverb96k, bassdsp::kReverb, 96000.0f);
 EVERY_EFFECT(BM_BlockWithGlide);
 EVERY_EFFECT(BM_Replacement);
 

@@ -117,9 +117,10 @@ TEST_F(RenderTest, ChangeSplitsTheBlockAtItsExactFrame) {
 
 TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {
   WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
-  FxOk({"render", "in.wav", "plain.wav", "--fx", "reverb"});
-  FxOk({"render", "in.wav", "apart.wav", "--fx", "reverb", "--at", "0.2", "reverb:mix=-3"});
-  FxOk({"render", "in.wav", "inline.wav", "--fx", "reverb", "--at=0.2", "reverb:mix=-3"});
+  // The reverb's input 10 dB down: fully wet it gives back its input's power, with peaks above it.
+  FxOk({"render", "in.wav", "plain.wav", "--fx", "reverb:gain=-10"});
+  FxOk({"render", "in.wav", "apart.wav", "--fx", "reverb:gain=-10", "--at", "0.2", "reverb:mix=-3"});
+  FxOk({"render", "in.wav", "inline.wav", "--fx", "reverb:gain=-10", "--at=0.2", "reverb:mix=-3"});
   EXPECT_EQ(ReadBytes(Path("inline.wav")), ReadBytes(Path("apart.wav")));
   EXPECT_NE(ReadBytes(Path("apart.wav")), ReadBytes(Path("plain.wav")));
 }

@@ -1,10 +1,10 @@
-// EAX environment reverb: decay time, damping's tilt, and how streams add into it.
+// EAX environment reverb: decay time, the presets' decay and damping, and how streams add into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "bassdsp/biquad.h"
 #include "bassdsp/environment_reverb.h"
 #include "signal.h"
 
@@ -26,14 +26,6 @@ std::vector<float> ImpulseResponse(float rate, float decay, float damping, doubl
   return dsptest::Channel(out, 2, 1);
 }
 
-double BandDecay(std::vector<float> h, const bassdsp::BiquadCoefficients& c, float rate) {
-  bassdsp::Biquad a, b;
-  a.SetCoefficients(c);
-  b.SetCoefficients(c);
-  for (float& v : h) v = b.Process(a.Process(v));
-  return dsptest::DecayTime(h, rate);
-}
-
 class EnvironmentDecay : public ::testing::TestWithParam<float> {};
 
 TEST_P(EnvironmentDecay, ImpulseFallsSixtyDecibelsInTheDecayTime) {
@@ -44,26 +36,40 @@ TEST_P(EnvironmentDecay, ImpulseFallsSixtyDecibelsInTheDecayTime) {
 
 INSTANTIATE_TEST_SUITE_P(Seconds, EnvironmentDecay, ::testing::Values(0.1f, 0.4f, 1.5f, 3.0f));
 
-struct DampingCase {
-  float damping;
-  double min_ratio, max_ratio;  // high-band decay time over low-band decay time
+struct PresetCase {
+  const char* name;
+  float decay, damping;
 };
 
-class EnvironmentDamping : public ::testing::TestWithParam<DampingCase> {};
+void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(EnvironmentDamping, TiltsHighAgainstLowDecay) {
-  constexpr float kRate = 16000.0f;
-  const std::vector<float> h = ImpulseResponse(kRate, 1.0f, GetParam().damping, 2.5);
-  using bassdsp::BiquadCoefficients;
-  const double low = BandDecay(h, BiquadCoefficients::LowPass(kRate, 300, 0.7071f), kRate);
-  const double high = BandDecay(h, BiquadCoefficients::HighPass(kRate, 4000, 0.7071f), kRate);
-  EXPECT_GT(high / low, GetParam().min_ratio) << low << " " << high;
-  EXPECT_LT(high / low, GetParam().max_ratio) << low << " " << high;
+class EnvironmentPreset : public ::testing::TestWithParam<PresetCase> {};
+
+// Below the crossover the preset's decay time; at 8 kHz damping times it (1 all alike, below
+// 1 the highs die first, above 1 the lows).
+TEST_P(EnvironmentPreset, DecaysAtItsTimeWithTheHighsDampedByItsFactor) {
+  constexpr float kRate = 44100.0f;
+  const PresetCase& c = GetParam();
+  const double high = c.decay * c.damping;
+  const std::vector<float> h = ImpulseResponse(kRate, c.decay, c.damping, 1.3 * std::max<double>(c.decay, high) + 0.3);
+  const std::vector<float> mids = dsptest::OctaveBand(h, kRate, 1000);
+  const std::vector<float> highs = dsptest::OctaveBand(h, kRate, 8000);
+  EXPECT_NEAR(dsptest::DecayTime(mids, kRate), c.decay, 0.03 * c.decay);
+  if (high >= 0.1) {
+    EXPECT_NEAR(dsptest::DecayTime(highs, kRate), high, 0.1 * high);
+  } else {
+    // Too short to follow (damping 0 keeps 5 %): by the first echo the highs are 20 dB down.
+    EXPECT_LT(dsptest::Db(dsptest::Rms(highs, 0, h.size()) / dsptest::Rms(mids, 0, h.size())), -20.0);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Damping, EnvironmentDamping,
-                         ::testing::Values(DampingCase{0.0f, 0.0, 0.5}, DampingCase{0.3f, 0.0, 0.6},
-                                           DampingCase{1.0f, 0.8, 1.2}, DampingCase{2.0f, 1.25, 3.0}));
+INSTANTIATE_TEST_SUITE_P(Presets, EnvironmentPreset,
+                         ::testing::Values(PresetCase{"Generic", 1.493f, 0.5f}, PresetCase{"Bathroom", 1.499f, 0.166f},
+                                           PresetCase{"StoneRoom", 2.309f, 0.888f},
+                                           PresetCase{"ConcertHall", 3.961f, 0.5f}, PresetCase{"Cave", 2.886f, 1.304f},
+                                           PresetCase{"ParkingLot", 1.652f, 1.5f}, PresetCase{"Hallway", 1.493f, 0.0f},
+                                           PresetCase{"Hangar", 10.0f, 0.3f}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EnvironmentReverb, StreamsAddIntoOneSharedReverb) {
   constexpr float kRate = 8000.0f;

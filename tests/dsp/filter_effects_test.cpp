@@ -1,4 +1,5 @@
-// Filter-based effects: the parametric band's gain and reach, and the distortion's harmonic growth with edge.
+// Filter-based effects: the parametric band's gain and reach; the distortion's harmonic growth
+// with edge, and how little of what it adds folds back below the Nyquist frequency.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,5 +99,48 @@ TEST(Distortion, GainAndPreLowPassShapeTheLevel) {
   // Two octaves above a 1 kHz cutoff a second-order low-pass is down about 24 dB.
   EXPECT_NEAR(level(0, 1000, 4000), -24.5, 1.5);
 }
+
+struct AliasCase {
+  const char* name;
+  float rate;
+  double tone;
+  float edge;
+  float amplitude;
+};
+
+void PrintTo(const AliasCase& c, std::ostream* os) { *os << c.name; }
+
+class DistortionAliasing : public ::testing::TestWithParam<AliasCase> {};
+
+// The harmonics of a hard-driven shaper reach far above the Nyquist frequency; whatever
+// folds back lands between the harmonics, where the ear hears it as a foreign tone.
+TEST_P(DistortionAliasing, FoldedBackEnergyStaysSixtyDecibelsBelowTheTone) {
+  const AliasCase& c = GetParam();
+  bassdsp::Distortion dist;
+  dist.Init(c.rate, 2);
+  BASS_DX8_DISTORTION p = bass_fx::DefaultRecord<BASS_DX8_DISTORTION>(BASS_FX_DX8_DISTORTION);
+  p.fEdge = c.edge;
+  dist.SetParameters(&p);
+  const size_t frames = static_cast<size_t>(c.rate);
+  std::vector<float> audio = dsptest::Sine(c.tone, c.rate, frames, c.amplitude, 2);
+  dsptest::Render(dist, audio, 2);
+  for (int ch = 0; ch < 2; ++ch) {
+    const std::vector<float> out = dsptest::Channel(audio, 2, ch);
+    const std::vector<float> steady(out.begin() + frames / 4, out.end());
+    EXPECT_LT(dsptest::AliasedDb(steady, c.tone, c.rate), -60.0) << "channel " << ch;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tones, DistortionAliasing,
+    ::testing::Values(AliasCase{"TenKilohertzFullEdge", 44100, 10000, 100, 0.5f},
+                      AliasCase{"TenKilohertzFullEdgeFullScale", 44100, 10000, 100, 1.0f},
+                      AliasCase{"FiveKilohertzFullEdge", 44100, 5000, 100, 0.5f},
+                      AliasCase{"TenKilohertzDefaultEdge", 44100, 10000, 15, 0.5f},
+                      AliasCase{"TenKilohertzFullEdgeAt48k", 48000, 10000, 100, 0.5f},
+                      AliasCase{"TenKilohertzFullEdgeAt96k", 96000, 10000, 100, 0.5f},
+                      AliasCase{"FiveKilohertzFullEdgeAt96k", 96000, 5000, 100, 0.5f},
+                      AliasCase{"FiveKilohertzFullEdgeAt192k", 192000, 5000, 100, 0.5f}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

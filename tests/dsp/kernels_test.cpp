@@ -1,4 +1,5 @@
-// The building blocks on their own: delay line, LFO, biquad designs, envelope follower, delay network.
+// The building blocks on their own: delay line, LFO, biquad designs, envelope follower, delay network,
+// half-band oversampling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "bassdsp/biquad.h"
 #include "bassdsp/delay_line.h"
 #include "bassdsp/envelope_follower.h"
+#include "bassdsp/half_band.h"
 #include "bassdsp/lfo.h"
 #include "bassdsp/reverb_network.h"
 #include "signal.h"
@@ -193,11 +195,57 @@ TEST_P(NetworkDecay, ImpulseResponseFallsSixtyDecibelsInTheSetTime) {
   net.Init(kRate);
   net.SetDecay(static_cast<float>(seconds), static_cast<float>(seconds));
   std::vector<float> left(static_cast<size_t>(1.2 * seconds * kRate) + 2000), right(left.size());
-  for (size_t i = 0; i < left.size(); ++i) net.Process(i == 0 ? 1.0f : 0.0f, &left[i], &right[i]);
+  for (size_t i = 0; i < left.size(); ++i) {
+    const float in = i == 0 ? 1.0f : 0.0f;
+    net.Process(in, in, &left[i], &right[i]);
+  }
   EXPECT_NEAR(dsptest::DecayTime(left, kRate), seconds, 0.1 * seconds);
   EXPECT_NEAR(dsptest::DecayTime(right, kRate), seconds, 0.1 * seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, NetworkDecay, ::testing::Values(0.1, 0.5, 3.0));
+
+class Oversampling : public ::testing::TestWithParam<int> {};
+
+// Up then down keeps the band, and neither direction lets an image through: the
+// interpolator's copies of a tone around multiples of the base rate, and what the
+// decimator would fold onto the band from above it.
+TEST_P(Oversampling, KeepsThePassbandAndStopsImagesSeventyDecibels) {
+  constexpr float kRate = 44100.0f;
+  constexpr size_t kFrames = 22050;
+  const OversamplerDesign design = OversamplerDesign::Make(GetParam(), 20000.0 / 44100.0, 70.0);
+  const size_t factor = static_cast<size_t>(design.factor());
+  for (double hz : {1000.0, 9000.0, 19000.0}) {
+    Interpolator up;
+    Decimator down;
+    up.SetDesign(design);
+    down.SetDesign(design);
+    const std::vector<float> in = dsptest::Sine(hz, kRate, kFrames, 0.5f, 1);
+    std::vector<float> high(kFrames * factor), scratch(kFrames * factor / 2), back(kFrames);
+    up.Process(in.data(), kFrames, high.data(), scratch.data());
+    const std::vector<float> high_copy = high;
+    down.Process(high.data(), kFrames, back.data());
+    const std::vector<float> high_tail(high_copy.begin() + high_copy.size() / 2, high_copy.end());
+    const std::vector<float> back_tail(back.begin() + kFrames / 2, back.end());
+    const double rate = kRate * static_cast<double>(factor);
+    EXPECT_NEAR(dsptest::ToneAmplitude(high_tail, hz, rate), 0.5, 1e-3) << hz;
+    EXPECT_NEAR(dsptest::ToneAmplitude(back_tail, hz, kRate), 0.5, 1e-3) << hz;
+    for (size_t k = 1; k < factor; ++k) {
+      for (double image : {k * kRate - hz, k * kRate + hz}) {
+        if (image >= rate / 2) continue;
+        EXPECT_LT(dsptest::Db(dsptest::ToneAmplitude(high_tail, image, rate) / 0.5), -70.0) << hz << " image " << image;
+        // The same frequency fed to the decimator would land on hz.
+        Decimator fold;
+        fold.SetDesign(design);
+        std::vector<float> above = dsptest::Sine(image, rate, kFrames * factor, 0.5f, 1), folded(kFrames);
+        fold.Process(above.data(), kFrames, folded.data());
+        const std::vector<float> folded_tail(folded.begin() + kFrames / 2, folded.end());
+        EXPECT_LT(dsptest::Db(dsptest::ToneAmplitude(folded_tail, hz, kRate) / 0.5), -70.0) << image << " onto " << hz;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, Oversampling, ::testing::Values(1, 2, 3));
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Music reverb: decay time from the impulse response, faster high-frequency decay, dry/wet balance.
+// Music reverb: decay time from the impulse response, the high-frequency decay where the ratio
+// puts it, level kept at every mix and time, early density without ringing, dry/wet balance.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,14 +22,6 @@ std::vector<float> ImpulseResponse(const BASS_DX8_REVERB& p, float rate, double 
   return dsptest::Channel(audio, 2, 0);
 }
 
-std::vector<float> Filtered(std::vector<float> x, const bassdsp::BiquadCoefficients& c) {
-  bassdsp::Biquad a, b;  // two in series for a steeper band edge
-  a.SetCoefficients(c);
-  b.SetCoefficients(c);
-  for (float& v : x) v = b.Process(a.Process(v));
-  return x;
-}
-
 class ReverbTime : public ::testing::TestWithParam<float> {};
 
 TEST_P(ReverbTime, ImpulseFallsSixtyDecibelsInTheReverbTime) {
@@ -41,25 +34,112 @@ TEST_P(ReverbTime, ImpulseFallsSixtyDecibelsInTheReverbTime) {
 
 INSTANTIATE_TEST_SUITE_P(Times, ReverbTime, ::testing::Values(100.0f, 300.0f, 1000.0f, 3000.0f));
 
-struct BandDecay {
-  double low, high;
+// A rate and the reverb's time and high-frequency ratio.
+struct Setting {
+  float rate;
+  float ms;
+  float ratio;
 };
 
-BandDecay MeasureBands(const std::vector<float>& h, float rate) {
-  using bassdsp::BiquadCoefficients;
-  return {dsptest::DecayTime(Filtered(h, BiquadCoefficients::LowPass(rate, 300, 0.7071f)), rate),
-          dsptest::DecayTime(Filtered(h, BiquadCoefficients::HighPass(rate, 4000, 0.7071f)), rate)};
+void PrintTo(const Setting& c, std::ostream* os) { *os << c.rate << " Hz, " << c.ms << " ms, ratio " << c.ratio; }
+
+class HighFrequencyRatio : public ::testing::TestWithParam<Setting> {};
+
+// 1 kHz and below keep the reverb time; the octave at 8 kHz decays in ratio times it, at any
+// rate (the crossover is a frequency, not a share of the rate).
+TEST_P(HighFrequencyRatio, HighsDecayInRatioTimesTheReverbTime) {
+  const Setting& c = GetParam();
+  const double seconds = c.ms / 1000.0;
+  const std::vector<float> h = ImpulseResponse({0, 0, c.ms, c.ratio}, c.rate, 1.3 * seconds + 0.3);
+  for (double hz : {500.0, 1000.0}) {
+    EXPECT_NEAR(dsptest::DecayTime(dsptest::OctaveBand(h, c.rate, hz), c.rate), seconds, 0.1 * seconds) << hz << " Hz";
+  }
+  const std::vector<float> highs = dsptest::OctaveBand(h, c.rate, 8000);
+  if (c.ratio * seconds >= 0.1) {
+    EXPECT_NEAR(dsptest::DecayTime(highs, c.rate), c.ratio * seconds, 0.2 * c.ratio * seconds);
+  } else {
+    // Too short to follow: the highs are gone before the first echo comes back.
+    const std::vector<float> mids = dsptest::OctaveBand(h, c.rate, 1000);
+    EXPECT_LT(dsptest::Db(dsptest::Rms(highs, 0, h.size()) / dsptest::Rms(mids, 0, h.size())), -40.0);
+  }
 }
 
-TEST(Reverb, SmallHighFrequencyRatioShortensTheHighs) {
-  constexpr float kRate = 16000.0f;
-  const BandDecay dark = MeasureBands(ImpulseResponse({0, 0, 1000, 0.001f}, kRate, 1.5), kRate);
-  const BandDecay even = MeasureBands(ImpulseResponse({0, 0, 1000, 0.999f}, kRate, 1.5), kRate);
-  EXPECT_NEAR(dark.low, 1.0, 0.2);
-  EXPECT_LT(dark.high, 0.5 * dark.low);
-  EXPECT_NEAR(even.low, 1.0, 0.2);
-  EXPECT_NEAR(even.high, even.low, 0.2 * even.low);
+INSTANTIATE_TEST_SUITE_P(Settings, HighFrequencyRatio,
+                         ::testing::Values(Setting{44100, 1000, 0.1f}, Setting{96000, 1000, 0.1f},
+                                           Setting{44100, 2000, 0.1f}, Setting{96000, 2000, 0.1f},
+                                           Setting{44100, 3000, 0.25f}, Setting{48000, 2000, 0.5f},
+                                           Setting{96000, 3000, 0.5f}, Setting{44100, 1000, 0.999f},
+                                           Setting{44100, 1000, 0.001f}, Setting{96000, 1000, 0.001f}));
+
+struct LevelCase {
+  float rate;
+  int channels;
+  bool alike;  // both channels carry the same noise
+  float ms;
+  float ratio;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << c.rate << " Hz, " << c.channels << (c.alike ? " alike" : "") << " channels, " << c.ms << " ms, ratio " << c.ratio;
 }
+
+class ReverbLevel : public ::testing::TestWithParam<LevelCase> {};
+
+// Fully wet, half and half, or nearly dry: steady noise leaves at the level it came in.
+TEST_P(ReverbLevel, SteadyNoiseKeepsItsLevelAtEveryMix) {
+  const LevelCase& c = GetParam();
+  const size_t frames = static_cast<size_t>((2.0 * c.ms / 1000.0 + 1.0) * c.rate);
+  const size_t settled = frames - static_cast<size_t>(0.5 * c.rate);
+  std::vector<float> in = dsptest::Noise(frames, 0.28f, c.channels, 11);
+  if (c.alike) {
+    for (size_t n = 0; n < frames; ++n) in[2 * n + 1] = in[2 * n];
+  }
+  for (float mix : {0.0f, -3.0f, -10.0f, -96.0f}) {
+    bassdsp::Reverb reverb;
+    reverb.Init(c.rate, c.channels);
+    const BASS_DX8_REVERB p{0, mix, c.ms, c.ratio};
+    reverb.SetParameters(&p);
+    std::vector<float> out = in;
+    dsptest::Render(reverb, out, c.channels);
+    const double gain = dsptest::Rms(out, settled * c.channels, out.size()) / dsptest::Rms(in, settled * c.channels, in.size());
+    EXPECT_NEAR(dsptest::Db(gain), 0.0, 2.0) << "mix " << mix;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ReverbLevel,
+                         ::testing::Values(LevelCase{44100, 2, false, 1000, 0.001f},  // the defaults
+                                           LevelCase{44100, 2, true, 1000, 0.001f},
+                                           LevelCase{44100, 1, false, 1000, 0.001f},
+                                           LevelCase{44100, 2, false, 3000, 0.999f},
+                                           LevelCase{44100, 1, false, 3000, 0.5f},
+                                           LevelCase{96000, 2, false, 300, 0.1f},
+                                           LevelCase{44100, 2, true, 100, 0.999f},
+                                           LevelCase{44100, 1, false, 10, 0.5f},
+                                           LevelCase{96000, 1, false, 0.001f, 0.001f}));
+
+class ReverbDensity : public ::testing::TestWithParam<Setting> {};
+
+// A transient comes back as a dense wash within 80 ms rather than as grainy single echoes,
+// and the diffusion that makes it so does not ring: no line of the tail's spectrum stands
+// 12 dB above its neighbourhood. Judged over the audible band, as at 44.1 kHz.
+TEST_P(ReverbDensity, DenseWithinEightyMillisecondsWithoutRinging) {
+  const Setting& c = GetParam();
+  std::vector<float> h = ImpulseResponse({0, 0, c.ms, c.ratio}, c.rate, 0.5);
+  bassdsp::Biquad a, b;
+  a.SetCoefficients(bassdsp::BiquadCoefficients::LowPass(c.rate, 20000, 0.7071f));
+  b.SetCoefficients(bassdsp::BiquadCoefficients::LowPass(c.rate, 20000, 0.7071f));
+  for (float& v : h) v = b.Process(a.Process(v));
+  const double dense = dsptest::EchoDensityTime(h, c.rate, 0.9);
+  EXPECT_GT(dense, 0.0);
+  EXPECT_LT(dense, 0.080);
+  const std::vector<float> tail(h.begin() + static_cast<size_t>(0.1 * c.rate), h.begin() + static_cast<size_t>(0.4 * c.rate));
+  EXPECT_LT(dsptest::SpectralPeakDb(tail, c.rate, 100, 16000), 12.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ReverbDensity,
+                         ::testing::Values(Setting{44100, 1000, 0.001f}, Setting{44100, 3000, 0.999f},
+                                           Setting{44100, 300, 0.5f}, Setting{96000, 1000, 0.001f},
+                                           Setting{96000, 3000, 0.999f}, Setting{96000, 300, 0.5f}));
 
 TEST(Reverb, MixAndInputGainSetTheDryPart) {
   constexpr float kRate = 8000.0f;

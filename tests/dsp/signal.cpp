@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <random>
+
+#include "bassdsp/biquad.h"
 
 namespace dsptest {
 
@@ -88,6 +91,26 @@ double DecayTime(const std::vector<float>& h, double rate) {
   return -60.0 / slope;
 }
 
+std::vector<float> OctaveBand(std::vector<float> x, double rate, double centre_hz) {
+  using bassdsp::BiquadCoefficients;
+  const float fs = static_cast<float>(rate), centre = static_cast<float>(centre_hz);
+  std::vector<BiquadCoefficients> sections;
+  if (centre_hz > 5000.0) {
+    for (int i = 0; i < 4; ++i) sections.push_back(BiquadCoefficients::HighPass(fs, centre / 1.414f, 0.7071f));
+    for (int i = 0; i < 2; ++i) {
+      sections.push_back(BiquadCoefficients::LowPass(fs, std::min(centre * 1.414f, 0.45f * fs), 0.7071f));
+    }
+  } else {
+    for (int i = 0; i < 2; ++i) sections.push_back(BiquadCoefficients::BandPass(fs, centre, 1.414f));
+  }
+  for (const BiquadCoefficients& c : sections) {
+    bassdsp::Biquad f;
+    f.SetCoefficients(c);
+    for (float& v : x) v = f.Process(v);
+  }
+  return x;
+}
+
 double CrossingRate(const std::vector<float>& x, double rate) {
   double mean = 0.0;
   for (float v : x) mean += v;
@@ -102,6 +125,100 @@ double CrossingRate(const std::vector<float>& x, double rate) {
   }
   if (count < 2) return 0.0;
   return (count - 1) * rate / static_cast<double>(last - first);
+}
+
+namespace {
+
+// In-place radix-2 FFT; the size is a power of two.
+void Fft(std::vector<std::complex<double>>& a) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w = 1.0;
+      for (size_t j = 0; j < len / 2; ++j, w *= step) {
+        const std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
+        a[i + j] = u + v;
+        a[i + j + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<double> PowerSpectrum(const std::vector<float>& x) {
+  size_t n = 1;
+  while (n < x.size()) n <<= 1;
+  std::vector<std::complex<double>> a(n);
+  const double last = static_cast<double>(x.size() - 1);
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double p = 2.0 * std::numbers::pi * static_cast<double>(i) / last;
+    const double w = 0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) - 0.01168 * std::cos(3 * p);
+    a[i] = w * x[i];
+  }
+  Fft(a);
+  std::vector<double> power(n / 2 + 1);
+  for (size_t i = 0; i < power.size(); ++i) power[i] = std::norm(a[i]);
+  return power;
+}
+
+double AliasedDb(const std::vector<float>& x, double f0, double rate) {
+  const std::vector<double> power = PowerSpectrum(x);
+  const double bins_per_hz = 2.0 * static_cast<double>(power.size() - 1) / rate;
+  // The window's main lobe is four bins of the unpadded length either side.
+  const double lobe = 5.0 * 2.0 * static_cast<double>(power.size() - 1) / static_cast<double>(x.size());
+  double fundamental = 0.0, rest = 0.0;
+  for (size_t i = 0; i < power.size(); ++i) {
+    const double harmonic = std::round(static_cast<double>(i) / (f0 * bins_per_hz));
+    const bool near = std::fabs(static_cast<double>(i) - harmonic * f0 * bins_per_hz) <= lobe;
+    if (near && harmonic == 1.0) {
+      fundamental += power[i];
+    } else if (!near) {
+      rest += power[i];
+    }
+  }
+  return 10.0 * std::log10(rest / fundamental + 1e-300);
+}
+
+double EchoDensityTime(const std::vector<float>& h, double rate, double level, double window_seconds) {
+  const size_t window = static_cast<size_t>(window_seconds * rate);
+  const size_t step = std::max<size_t>(1, static_cast<size_t>(rate / 1000.0));
+  // Share of a Gaussian's samples beyond one standard deviation: erfc(1 / sqrt(2)).
+  const double gaussian = std::erfc(1.0 / std::numbers::sqrt2);
+  for (size_t begin = 0; begin + window <= h.size(); begin += step) {
+    double energy = 0.0;
+    for (size_t i = begin; i < begin + window; ++i) energy += static_cast<double>(h[i]) * h[i];
+    const double sigma = std::sqrt(energy / static_cast<double>(window));
+    if (sigma == 0.0) continue;
+    size_t outside = 0;
+    for (size_t i = begin; i < begin + window; ++i) outside += std::fabs(h[i]) > sigma ? 1 : 0;
+    const double density = static_cast<double>(outside) / static_cast<double>(window) / gaussian;
+    if (density >= level) return (static_cast<double>(begin) + 0.5 * static_cast<double>(window)) / rate;
+  }
+  return -1.0;
+}
+
+double SpectralPeakDb(const std::vector<float>& x, double rate, double lo_hz, double hi_hz, double smooth_hz) {
+  const std::vector<double> power = PowerSpectrum(x);
+  const double bins_per_hz = 2.0 * static_cast<double>(power.size() - 1) / rate;
+  const size_t half = std::max<size_t>(1, static_cast<size_t>(0.5 * smooth_hz * bins_per_hz));
+  const size_t lo = static_cast<size_t>(lo_hz * bins_per_hz);
+  const size_t hi = std::min(power.size() - 1 - half, static_cast<size_t>(hi_hz * bins_per_hz));
+  double worst = -300.0;
+  for (size_t i = std::max(lo, half); i <= hi; ++i) {
+    double mean = 0.0;
+    for (size_t j = i - half; j <= i + half; ++j) mean += power[j];
+    mean /= static_cast<double>(2 * half + 1);
+    if (mean > 0.0) worst = std::max(worst, 10.0 * std::log10(power[i] / mean));
+  }
+  return worst;
 }
 
 }  // namespace dsptest

@@ -65,4 +65,11 @@ BiquadCoefficients BiquadCoefficients::BandPass(float sample_rate, float centre,
   return Normalise({alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * c, 1.0 - alpha});
 }
 
+BiquadCoefficients BiquadCoefficients::AllPass(float sample_rate, float centre, float q) {
+  const double w0 = Omega(sample_rate, centre);
+  const double alpha = Alpha(w0, q);
+  const double c = std::cos(w0);
+  return Normalise({1.0 - alpha, -2.0 * c, 1.0 + alpha, 1.0 + alpha, -2.0 * c, 1.0 - alpha});
+}
+
 }  // namespace bassdsp

@@ -36,12 +36,12 @@ void EnvironmentReverb::Process(const float* input, float mix, float* output, si
   for (size_t n = 0; n < frames; ++n) {
     float in = input[0];
     if (channels_ == 2) in += input[1];
-    network_.Process(gain * in, &left, &right);
+    network_.Process(gain * in, gain * in, &left, &right);
     if (channels_ == 2) {
       output[0] += volume_ * left;
       output[1] += volume_ * right;
     } else {
-      output[0] += volume_ * 0.5f * (left + right);
+      output[0] += volume_ * left;
     }
     input += channels_;
     output += channels_;
@@ -66,12 +66,12 @@ void EnvironmentReverb::Render(float* output, size_t frames) {
   for (size_t n = 0; n < frames; ++n) {
     const float in = n < bus_.size() ? bus_[n] : 0.0f;
     if (n < bus_.size()) bus_[n] = 0.0f;
-    network_.Process(in, &left, &right);
+    network_.Process(in, in, &left, &right);
     if (channels_ == 2) {
       output[0] += volume_ * left;
       output[1] += volume_ * right;
     } else {
-      output[0] += volume_ * 0.5f * (left + right);
+      output[0] += volume_ * left;
     }
     output += channels_;
   }

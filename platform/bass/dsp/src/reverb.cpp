@@ -2,7 +2,7 @@
 #include "bassdsp/reverb.h"
 
 #include <algorithm>
-
+#include <cmath>
 
 #include "bassdsp/util.h"
 
@@ -18,7 +18,9 @@ void Reverb::Update() {
   const size_t steps = GlideSteps();
   in_gain_.To(DbToGain(params_.fInGain), steps);
   wet_ = DbToGain(params_.fReverbMix);
-  dry_ = 1.0f - wet_;
+  // The wet signal is uncorrelated with the dry one, so their powers add: an equal-power
+  // blend keeps the level whatever the mix.
+  dry_ = std::sqrt(std::fmax(0.0f, 1.0f - wet_ * wet_));
   const float seconds = params_.fReverbTime * 0.001f;
   decay_.To(seconds, steps);
   high_decay_.To(seconds * params_.fHighFreqRTRatio, steps);
@@ -48,15 +50,15 @@ void Reverb::Run(float* x, size_t frames, float gain, float step) {
   if (channels_ == 1) {
     for (size_t n = 0; n < frames; ++n) {
       const float in = (gain + step * static_cast<float>(n)) * x[n];
-      network_.Process(in, &left, &right);
-      x[n] = dry_ * in + wet_ * 0.5f * (left + right);
+      network_.Process(in, in, &left, &right);
+      x[n] = dry_ * in + wet_ * left;
     }
     return;
   }
   for (size_t n = 0; n < frames; ++n, x += 2) {
     const float in_gain = gain + step * static_cast<float>(n);
     const float in_left = in_gain * x[0], in_right = in_gain * x[1];
-    network_.Process(0.5f * (in_left + in_right), &left, &right);
+    network_.Process(in_left, in_right, &left, &right);
     x[0] = dry_ * in_left + wet_ * left;
     x[1] = dry_ * in_right + wet_ * right;
   }

@@ -17,6 +17,8 @@ struct BiquadCoefficients {
   static BiquadCoefficients HighPass(float sample_rate, float cutoff, float q);
   // Unity gain at the centre.
   static BiquadCoefficients BandPass(float sample_rate, float centre, float q);
+  // Unity gain everywhere; the phase of the low-pass of the same centre and q, doubled.
+  static BiquadCoefficients AllPass(float sample_rate, float centre, float q);
 };
 
 class Biquad {

@@ -1,4 +1,4 @@
-// Music reverb: the delay network fed from the channels' sum, blended with the dry signal.
+// Music reverb: the delay network fed from both channels, blended with the dry signal.
 #pragma once
 
 #include "bassdsp/processor.h"
@@ -6,8 +6,9 @@
 
 namespace bassdsp {
 
-// Reverb mix is the wet gain in dB (0 dB: all wet); the dry part makes up the rest, so
-// -96 dB is dry. High frequencies decay in fHighFreqRTRatio times the reverb time.
+// Reverb mix is the wet gain in dB (0 dB: all wet); the dry part makes up the rest of the
+// power, so -96 dB is dry and steady sound keeps its level at every mix. Above the
+// network's crossover the sound decays in fHighFreqRTRatio times the reverb time.
 class Reverb final : public EffectProcessor<Reverb, BASS_DX8_REVERB> {
  public:
   Reverb();

@@ -1,0 +1,129 @@
+// Half-band design (elliptic, from the stopband and transition) and the up/down cascades.
+#include "bassdsp/half_band.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace bassdsp {
+namespace {
+
+constexpr double kPiD = std::numbers::pi;
+
+// Theta-function series of the elliptic design; q < 0.2, so a few terms reach 1e-30.
+double Numerator(double q, int order, int c) {
+  double sum = 0.0, sign = 1.0;
+  for (int i = 0; i < 12; ++i, sign = -sign) {
+    sum += sign * std::pow(q, i * (i + 1)) * std::sin((2 * i + 1) * c * kPiD / order);
+  }
+  return sum;
+}
+
+double Denominator(double q, int order, int c) {
+  double sum = 0.0, sign = -1.0;
+  for (int i = 1; i < 12; ++i, sign = -sign) {
+    sum += sign * std::pow(q, i * i) * std::cos(2 * i * c * kPiD / order);
+  }
+  return sum;
+}
+
+}  // namespace
+
+HalfBandDesign HalfBandDesign::Make(double stopband_db, double transition) {
+  transition = std::clamp(transition, 1e-3, 0.45);
+  stopband_db = std::clamp(stopband_db, 10.0, 160.0);
+  // Selectivity k and nome q of the elliptic half-band with that transition band.
+  double k = std::tan((1.0 - 2.0 * transition) * kPiD / 4.0);
+  k *= k;
+  const double root = std::pow(1.0 - k * k, 0.25);
+  const double e = 0.5 * (1.0 - root) / (1.0 + root);
+  const double e4 = e * e * e * e;
+  const double q = e * (1.0 + e4 * (2.0 + e4 * (15.0 + 150.0 * e4)));
+  // Least odd order reaching the attenuation.
+  const double ripple = std::pow(10.0, -stopband_db / 10.0);
+  const double ratio = ripple / (1.0 - ripple);
+  int order = static_cast<int>(std::ceil(std::log(ratio * ratio / 16.0) / std::log(q)));
+  order = std::max(order | 1, 3);
+
+  HalfBandDesign design;
+  design.sections = std::min(static_cast<size_t>((order - 1) / 2), kMaxSections);
+  for (size_t i = 0; i < design.sections; ++i) {
+    const int c = static_cast<int>(i) + 1;
+    const double w = Numerator(q, order, c) * std::pow(q, 0.25) / (Denominator(q, order, c) + 0.5);
+    const double w2 = w * w;
+    const double x = std::sqrt((1.0 - w2 * k) * (1.0 - w2 / k)) / (1.0 + w2);
+    design.a[i] = static_cast<float>((1.0 - x) / (1.0 + x));
+  }
+  return design;
+}
+
+OversamplerDesign OversamplerDesign::Make(int stages, double passband, double stopband_db) {
+  OversamplerDesign design;
+  design.stages = std::clamp(stages, 1, kMaxStages);
+  passband = std::clamp(passband, 0.05, 0.49);
+  for (int s = 0; s < design.stages; ++s) {
+    // Stage s runs at 2^(s+1) times the base rate and must pass the band up to `passband`
+    // of the base rate, while what folds onto that band is stopped.
+    const double higher = static_cast<double>(2 << s);
+    design.stage[s] = HalfBandDesign::Make(stopband_db, 0.5 - 2.0 * passband / higher);
+  }
+  return design;
+}
+
+void AllpassChain::SetCoefficients(const HalfBandDesign& design, size_t first) {
+  count_ = 0;
+  for (size_t i = first; i < design.sections && count_ < kMax; i += 2) a_[count_++] = design.a[i];
+  Reset();
+}
+
+void HalfBandCascade::SetDesign(const OversamplerDesign& design) {
+  stages_ = std::clamp(design.stages, 0, OversamplerDesign::kMaxStages);
+  for (int s = 0; s < stages_; ++s) {
+    even_[s].SetCoefficients(design.stage[s], 0);
+    odd_[s].SetCoefficients(design.stage[s], 1);
+  }
+}
+
+void HalfBandCascade::Reset() {
+  for (auto& c : even_) c.Reset();
+  for (auto& c : odd_) c.Reset();
+}
+
+void HalfBandCascade::Flush() {
+  for (int s = 0; s < stages_; ++s) {
+    even_[s].Flush();
+    odd_[s].Flush();
+  }
+}
+
+void Interpolator::Process(const float* in, size_t frames, float* out, float* scratch) {
+  // Stages alternate between the two buffers so that the last one lands in `out`.
+  const float* from = in;
+  size_t length = frames;
+  for (int s = 0; s < stages_; ++s) {
+    float* to = ((stages_ - s) % 2 == 1) ? out : scratch;
+    for (size_t j = 0; j < length; ++j) {
+      const float x = from[j];
+      to[2 * j] = even_[s].Process(x);
+      to[2 * j + 1] = odd_[s].Process(x);
+    }
+    from = to;
+    length *= 2;
+  }
+  if (stages_ == 0) std::copy(in, in + frames, out);
+  Flush();
+}
+
+void Decimator::Process(float* in, size_t frames, float* out) {
+  size_t length = frames << stages_;
+  for (int s = stages_ - 1; s >= 0; --s) {
+    length /= 2;
+    float* to = s == 0 ? out : in;
+    // Output j only reads inputs 2j and 2j+1, so a pass can run in place.
+    for (size_t j = 0; j < length; ++j) to[j] = 0.5f * (even_[s].Process(in[2 * j + 1]) + odd_[s].Process(in[2 * j]));
+  }
+  if (stages_ == 0) std::copy(in, in + frames, out);
+  Flush();
+}
+
+}  // namespace bassdsp
