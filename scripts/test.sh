@@ -3,7 +3,8 @@
 # can run: a normal build, then one under AddressSanitizer and UndefinedBehaviorSanitizer.
 # The normal build is the one scripts/demo.sh makes, so after the demo only the
 # tests are left to build. Then the nine modules are built as the host loads them
-# (32-bit Windows DLLs in its C++ ABI) and their files checked.
+# (32-bit Windows DLLs in its C++ ABI) and their files checked, and the plug-in and
+# frame tests run as 64-bit Windows programs under wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,6 +26,16 @@ test_windows_modules() {
   build/bin/pe_check build-msvc-abi/modules.txt
 }
 
+# Wine's first start sets up the build's own prefix, which takes half a minute; the
+# test programs then start in seconds. What cannot run there is listed with why.
+test_windows_programs() {
+  build_and_test mingw64
+  echo "Skipped under wine64, with the reasons:"
+  grep -h -A1 ': Skipped$' build-mingw64/Testing/Temporary/LastTest.log | grep -v -e ': Skipped$' -e '^--$' |
+    sort | uniq -c || true
+}
+
 test_normal
 test_sanitizers
 test_windows_modules
+test_windows_programs

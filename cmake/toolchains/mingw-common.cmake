@@ -1,4 +1,5 @@
 # What both MinGW-w64 toolchains share; VORLIX_MINGW_TRIPLE names the target.
+set(CMAKE_C_COMPILER ${VORLIX_MINGW_TRIPLE}-gcc-posix)  # GoogleTest enables C too
 set(CMAKE_CXX_COMPILER ${VORLIX_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VORLIX_MINGW_TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${VORLIX_MINGW_TRIPLE})
