@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "error.h"
@@ -29,19 +30,22 @@ SampleFormat ParseSampleFormat(const std::string& text) {
   UsageFail("unknown sample format '" + text + "'; use f32, s16 or s24");
 }
 
-OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample) {
+OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample, SampleFormat input) {
   const std::string ext = Extension(path);
   int container = 0;
   std::string name;
   SampleFormat chosen = sample;
   if (ext == "wav") {
     container = SF_FORMAT_WAV, name = "WAV";
+    if (chosen == SampleFormat::kDefault) chosen = input;
     if (chosen == SampleFormat::kDefault) chosen = SampleFormat::kFloat32;
   } else if (ext == "aiff" || ext == "aif") {
     container = SF_FORMAT_AIFF, name = "AIFF";
+    if (chosen == SampleFormat::kDefault) chosen = input;
     if (chosen == SampleFormat::kDefault) chosen = SampleFormat::kFloat32;
   } else if (ext == "flac") {
     container = SF_FORMAT_FLAC, name = "FLAC";
+    if (chosen == SampleFormat::kDefault && input != SampleFormat::kFloat32) chosen = input;
     if (chosen == SampleFormat::kDefault) chosen = SampleFormat::kInt24;
     if (chosen == SampleFormat::kFloat32) UsageFail("FLAC cannot hold 32-bit float samples; use --format s16 or s24");
   } else if (ext == "ogg") {
@@ -54,12 +58,32 @@ OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample) {
   switch (chosen) {
     case SampleFormat::kInt16: return {container | SF_FORMAT_PCM_16, name + " 16-bit"};
     case SampleFormat::kInt24: return {container | SF_FORMAT_PCM_24, name + " 24-bit"};
-    default: return {container | SF_FORMAT_FLOAT, name + " 32-bit float"};
+    default: break;
+  }
+  // Only the extensible header's fmt chunk says what the float samples are in full.
+  if (container == SF_FORMAT_WAV) container = SF_FORMAT_WAVEX;
+  return {container | SF_FORMAT_FLOAT, name + " 32-bit float"};
+}
+
+SampleFormat FileSampleFormat(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
+  if (!sound) return SampleFormat::kDefault;
+  sf_close(sound);
+  switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16: return SampleFormat::kInt16;
+    case SF_FORMAT_PCM_24: return SampleFormat::kInt24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE: return SampleFormat::kFloat32;
+    default: return SampleFormat::kDefault;
   }
 }
 
 AudioWriter::AudioWriter(StagedFile& file, const OutputFormat& format, std::uint32_t rate, std::uint32_t channels)
-    : file_(file) {
+    : file_(file), channels_(channels) {
   if (rate > static_cast<std::uint32_t>(INT32_MAX) || channels > 2) Fail("cannot write this audio format");
   SF_INFO info{};
   info.samplerate = static_cast<int>(rate);
@@ -71,6 +95,8 @@ AudioWriter::AudioWriter(StagedFile& file, const OutputFormat& format, std::uint
   sound_ = sf_open_fd(file.TakeFd(), SFM_WRITE, &info, SF_TRUE);
   if (!sound_) file.Fail(sf_strerror(nullptr));
   sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  integer_ = subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24;
   // The PEAK chunk of float files carries the time of writing; without it the same
   // audio always gives the same file.
   sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
@@ -81,8 +107,26 @@ AudioWriter::~AudioWriter() {
 }
 
 void AudioWriter::Put(const float* samples, std::size_t frames) {
+  for (std::size_t i = 0, n = frames * channels_; i < n; ++i) {
+    const float magnitude = std::fabs(samples[i]);
+    if (magnitude > 1.0f) ++clipped_;
+    if (magnitude > peak_) peak_ = magnitude;
+  }
   const auto count = static_cast<sf_count_t>(frames);
   if (sf_writef_float(sound_, samples, count) != count) file_.Fail(sf_strerror(sound_));
+}
+
+void AudioWriter::WarnOfClipping(const std::string& what) const {
+  if (clipped_ == 0) return;
+  if (integer_) {
+    std::fprintf(stderr, "vorlix-fx: warning: %s: %llu samples clipped at full scale (peak +%s dBFS); lower the level\n",
+                 what.c_str(), static_cast<unsigned long long>(clipped_), FormatDb(peak_).c_str());
+  } else {
+    std::fprintf(stderr,
+                 "vorlix-fx: warning: %s: %llu samples above full scale (peak +%s dBFS), kept by the float format "
+                 "but clipped when played or converted; lower the level\n",
+                 what.c_str(), static_cast<unsigned long long>(clipped_), FormatDb(peak_).c_str());
+  }
 }
 
 void AudioWriter::Finish() {

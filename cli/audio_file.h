@@ -25,8 +25,16 @@ struct OutputFormat {
 
 // The format for `path` (.wav, .flac, .aiff/.aif, .ogg) and `sample`. Usage error for
 // an unknown extension or a sample format the container cannot hold. Without
-// --format: 32-bit float for WAV and AIFF, 24-bit for FLAC, Vorbis for Ogg.
-OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample);
+// --format: the input's sample format `input` when the container holds it, as SoX
+// does; otherwise 32-bit float for WAV and AIFF, 24-bit for FLAC; Vorbis for Ogg.
+// Float WAV has the extensible header (WAVE_FORMAT_EXTENSIBLE) other tools expect.
+OutputFormat ChooseOutputFormat(const std::string& path, SampleFormat sample,
+                                SampleFormat input = SampleFormat::kDefault);
+
+// The sample format of the audio file at `path` as far as --format can give it:
+// 8 and 16-bit to s16, 24-bit to s24, 32-bit integer and float to f32; kDefault for a
+// compressed one or a file libsndfile cannot read.
+SampleFormat FileSampleFormat(const std::string& path);
 
 class StagedFile;
 
@@ -47,9 +55,17 @@ class AudioWriter : public BlockSink {
   // Completes the file (headers and all); fails naming the file.
   void Finish();
 
+  // Samples beyond full scale: an integer file holds them clipped at full scale, a
+  // float file keeps them. Warns once on standard error naming `what`, if any were.
+  void WarnOfClipping(const std::string& what) const;
+
  private:
   StagedFile& file_;
   SNDFILE* sound_ = nullptr;
+  std::size_t channels_;
+  bool integer_ = false;      // the file's samples are integers
+  std::uint64_t clipped_ = 0;  // samples beyond full scale
+  float peak_ = 0.0f;         // the largest magnitude written
 };
 
 // Writes `audio` to `path` through a temporary file and a rename; on any failure

@@ -35,7 +35,7 @@ Project BuildProject(const ChainRequest& request, const PluginFolder& plugins) {
       throw Error(e.exit(), context + ": " + e.what());
     }
     for (const auto& [child, value] : project.chain[position].Resolve(change.settings, context))
-      project.changes.push_back({*seconds, position, child, value});
+      project.changes.push_back({*seconds, position, child, value, false});
   }
   return project;
 }

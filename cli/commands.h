@@ -19,5 +19,7 @@ bool PrintHelp(std::string_view command, std::FILE* to);
 
 // The folder the build puts the plug-ins in, unless --plugins names another.
 std::string DefaultPluginFolder();
+// The program's version, "1.0.0".
+const char* Version();
 
 }  // namespace cli

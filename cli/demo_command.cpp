@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "audio_file.h"
+#include "bass_fx_params.h"
 #include "bass_probe.h"
 #include "commands.h"
 #include "effect_chain.h"
@@ -25,13 +26,13 @@ struct DemoEffect {
 };
 
 constexpr DemoEffect kDemo[] = {
-    {"reverb", "mix=-6,time=2500,high=0.3"},
-    {"compressor", "gain=15,thres=-30,ratio=4,attack=2,release=100"},
+    {"reverb", "mix=-6,time=2500,hfratio=0.3"},
+    {"compressor", "gain=15,threshold=-30,ratio=4,attack=2,release=100"},
     {"chorus", "mix=50,depth=60,feedback=30,frequency=1.5"},
     {"flanger", "mix=50,depth=100,feedback=-60,frequency=0.5"},
     {"echo", "mix=40,feedback=45,left=250,right=333,pan=1"},
-    {"gargle", "rate=6,wave=1"},
-    {"distortion", "gain=-3,edge=70,center=2000,bandwith=3000,lowpass=8000"},
+    {"gargle", "rate=6,shape=1"},
+    {"distortion", "gain=-3,edge=70,center=2000,bandwidth=3000,lowpass=8000"},
     {"parameq", "center=1000,bandwidth=12,gain=15"},
     {"eax", "concerthall"},
 };
@@ -51,23 +52,22 @@ struct Row {
   std::string effect, settings, in_peak, out_peak, in_rms, out_rms, file, on_stream;
 };
 
-// The record fields of each DirectX 8 effect type, in record order.
-struct RecordFields {
+// The record field names of each DirectX 8 effect type, in record order.
+struct RecordNames {
   DWORD type;
   const char* name;
   const char* fields[7];
-  const char* integers;  // per field: 'u' when it is an integer
 };
-constexpr RecordFields kRecords[] = {
-    {BASS_FX_DX8_CHORUS, "chorus", {"fWetDryMix", "fDepth", "fFeedback", "fFrequency", "lWaveform", "fDelay", "lPhase"}, "ffffufu"},
-    {BASS_FX_DX8_COMPRESSOR, "compressor", {"fGain", "fAttack", "fRelease", "fThreshold", "fRatio", "fPredelay"}, "ffffff"},
+constexpr RecordNames kRecords[] = {
+    {BASS_FX_DX8_CHORUS, "chorus", {"fWetDryMix", "fDepth", "fFeedback", "fFrequency", "lWaveform", "fDelay", "lPhase"}},
+    {BASS_FX_DX8_COMPRESSOR, "compressor", {"fGain", "fAttack", "fRelease", "fThreshold", "fRatio", "fPredelay"}},
     {BASS_FX_DX8_DISTORTION, "distortion",
-     {"fGain", "fEdge", "fPostEQCenterFrequency", "fPostEQBandwidth", "fPreLowpassCutoff"}, "fffff"},
-    {BASS_FX_DX8_ECHO, "echo", {"fWetDryMix", "fFeedback", "fLeftDelay", "fRightDelay", "lPanDelay"}, "ffffu"},
-    {BASS_FX_DX8_FLANGER, "flanger", {"fWetDryMix", "fDepth", "fFeedback", "fFrequency", "lWaveform", "fDelay", "lPhase"}, "ffffufu"},
-    {BASS_FX_DX8_GARGLE, "gargle", {"dwRateHz", "dwWaveShape"}, "uu"},
-    {BASS_FX_DX8_PARAMEQ, "parameq", {"fCenter", "fBandwidth", "fGain"}, "fff"},
-    {BASS_FX_DX8_REVERB, "reverb", {"fInGain", "fReverbMix", "fReverbTime", "fHighFreqRTRatio"}, "ffff"},
+     {"fGain", "fEdge", "fPostEQCenterFrequency", "fPostEQBandwidth", "fPreLowpassCutoff"}},
+    {BASS_FX_DX8_ECHO, "echo", {"fWetDryMix", "fFeedback", "fLeftDelay", "fRightDelay", "lPanDelay"}},
+    {BASS_FX_DX8_FLANGER, "flanger", {"fWetDryMix", "fDepth", "fFeedback", "fFrequency", "lWaveform", "fDelay", "lPhase"}},
+    {BASS_FX_DX8_GARGLE, "gargle", {"dwRateHz", "dwWaveShape"}},
+    {BASS_FX_DX8_PARAMEQ, "parameq", {"fCenter", "fBandwidth", "fGain"}},
+    {BASS_FX_DX8_REVERB, "reverb", {"fInGain", "fReverbMix", "fReverbTime", "fHighFreqRTRatio"}},
 };
 
 // What the plug-in left on the stream: its effect and the record the library holds,
@@ -75,15 +75,16 @@ constexpr RecordFields kRecords[] = {
 std::string DescribeStream(HSTREAM stream, const BassStream& record) {
   std::string text;
   for (const bass_probe::Effect& e : bass_probe::Effects(stream)) {
-    for (const RecordFields& r : kRecords) {
+    for (const RecordNames& r : kRecords) {
       if (r.type != e.type) continue;
+      const bass_fx::EffectParams* fields = bass_fx::Find(e.type);
       std::size_t slot = 0;
       while (slot < 8 && record.fx[slot] != e.handle) ++slot;
       text += std::string("DX8 ") + r.name + " (type " + std::to_string(e.type) + ", handle " +
               std::to_string(e.handle) + ", slot byte " + std::to_string(4 + 4 * slot) + "):";
-      for (std::size_t i = 0; i < e.size / 4; ++i) {
+      for (std::size_t i = 0; fields && i < e.size / 4 && i < fields->field_count; ++i) {
         text += std::string(" ") + r.fields[i] + "=";
-        if (r.integers[i] == 'u') {
+        if (fields->ranges[i].integer) {
           std::uint32_t v;
           std::memcpy(&v, e.params.data() + 4 * i, 4);
           text += std::to_string(v);
@@ -127,7 +128,9 @@ int RunDemo(Args& args) {
   AudioLibrary library;
   const PluginFolder folder(plugins);
   std::error_code ec;
-  fs::create_directories(out_dir, ec);
+  // Like render's OUT, DIR is made only in a folder that exists: a mistyped parent
+  // is reported, not built.
+  fs::create_directory(out_dir, ec);
   if (ec) Fail("cannot create the folder " + out_dir + ": " + ec.message());
 
   const RenderedAudio dry = SynthesizeDemo();
@@ -168,7 +171,7 @@ int RunDemo(Args& args) {
       writer.Finish();
       PutInPlace({&staged});
     }
-    WarnOfRefusals(report, chain);
+    WarnOfDeviations(report, chain);
     const Levels out = wet.meter.Result();
     rows.push_back({demo.effect, demo.settings, FormatDb(in.peak), FormatDb(out.peak), FormatDb(in.rms),
                     FormatDb(out.rms), file, DescribeStream(stream.get(), record)});

@@ -1,14 +1,23 @@
+#include <algorithm>
 #include <string>
 
 #include "commands.h"
+#include "known_effects.h"
+#include "plugin_folder.h"
+#include "text.h"
 
 #ifndef VORLIX_FX_PLUGIN_DIR
 #error "VORLIX_FX_PLUGIN_DIR must name the default plug-in folder"
+#endif
+#ifndef VORLIX_FX_VERSION
+#error "VORLIX_FX_VERSION must give the program's version"
 #endif
 
 namespace cli {
 
 std::string DefaultPluginFolder() { return VORLIX_FX_PLUGIN_DIR; }
+
+const char* Version() { return VORLIX_FX_VERSION; }
 
 namespace {
 
@@ -24,6 +33,7 @@ Commands:
   help     this text, or `vorlix-fx help COMMAND`
 
 Every command takes --plugins DIR (default: the build's plug-in folder) and --help.
+`vorlix-fx --version` prints the version.
 
 Examples:
   vorlix-fx demo
@@ -35,8 +45,10 @@ constexpr const char* kList = R"(Usage: vorlix-fx list [--plugins DIR]
 
 Lists every plug-in module in the plug-in folder (files named TYPE-GUID.so): its type
 GUID, its channel name, the name to give --fx, and each setting with its index, its
-display text and the value the host gives it unless told otherwise. Everything but
-the host's values is read from the modules themselves.
+key, its display text, the values the effect really keeps and the value it starts
+at. The modules are read and installed on a silent stream to find these: a plug-in
+keeps values within its own bounds, which are not always those of its display text,
+and the audio library refuses a record with a value outside its own range.
 
 Examples:
   vorlix-fx list
@@ -56,11 +68,13 @@ place together: when either cannot be written, neither is left behind.
         add an effect to the chain (repeat for more; they run in the order given).
         EFFECT is a channel name, any case, with or without "Stream": reverb,
         compressor, chorus, flanger, echo, gargle, distortion, parameq, eax.
-        KEY is a setting's index or the start of its display text that fits only
-        one setting (see `vorlix-fx list`). A setting not given takes the host's
-        default for the effect (the DirectX 8 defaults). The EAX environment is a
-        number from -1 to 25 or a name: generic, room, concerthall, cave, arena,
-        hangar, underwater, ... (`eax:concerthall` gives it without a key).
+        KEY is a setting's key (below), its index, or the start of a key or
+        display text that fits only one setting (see `vorlix-fx list`); each
+        setting at most once. A setting not given takes the host's default for the
+        effect (the DirectX 8 defaults). A value the effect does not keep as given
+        (clamped by the plug-in, or refused by the audio library) is named in a
+        warning. The EAX environment is a number or a name (below;
+        `eax:concerthall` gives it without a key).
   --at SECONDS EFFECT:KEY=VALUE[,...]
         change settings of an effect of the chain at that time; the effect is set
         up again from then on.
@@ -72,10 +86,12 @@ place together: when either cannot be written, neither is left behind.
         sample format (default: f32 for WAV and AIFF, s24 for FLAC; Ogg is Vorbis)
   --quiet             no progress bar (one is drawn on a terminal for renders
                       taking more than about a second)
+)";
 
+constexpr const char* kRenderExamples = R"(
 Examples:
   vorlix-fx render song.wav echo.wav --fx echo:mix=40,feedback=30,left=250,right=333
-  vorlix-fx render song.flac out.flac --fx compressor:thres=-30,ratio=8 --fx reverb --format s16
+  vorlix-fx render song.flac out.flac --fx compressor:threshold=-30,ratio=8 --fx reverb --format s16
   vorlix-fx render song.wav hall.wav --fx eax:concerthall --tail 3
   vorlix-fx render song.wav out.wav --fx echo --at 2.5 echo:mix=0 --save echo.vrlx
   vorlix-fx render other.wav out.ogg --project echo.vrlx
@@ -117,6 +133,17 @@ bool PrintHelp(std::string_view command, std::FILE* to) {
                                                           : nullptr;
   if (!text) return false;
   std::fputs(text, to);
+  if (text == kRender) {
+    std::fputs("\nKeys of each effect's settings, in index order:\n", to);
+    for (const KnownEffect& effect : KnownEffects()) {
+      std::vector<std::string> keys(effect.keys.begin(), effect.keys.end());
+      std::string lead = ShortName(effect.channel_name);
+      lead.resize(std::max<std::size_t>(lead.size() + 1, 12), ' ');
+      std::fputs(WrapList(lead, keys, 2).c_str(), to);
+    }
+    std::fputs(("\n" + WrapList("EAX environments: ", EnvironmentList(), 0)).c_str(), to);
+    std::fputs(kRenderExamples, to);
+  }
   return true;
 }
 

@@ -11,17 +11,34 @@ namespace {
 constexpr std::span<const float> Dx8(DWORD type) { return bass_fx::DefaultValues(type); }
 constexpr float kEax[] = {0.0f};  // generic
 
+// Keys a user can type without reading the display texts, which are misspelt in
+// places ("Thresold", "BandWith") and in the chorus call the phase a "Delay".
+using Key = std::string_view;
+constexpr Key kReverbKeys[] = {"gain", "mix", "time", "hfratio"};
+constexpr Key kCompressorKeys[] = {"gain", "attack", "release", "threshold", "ratio", "predelay"};
+constexpr Key kModulatedDelayKeys[] = {"mix", "depth", "feedback", "frequency", "waveform", "delay", "phase"};
+constexpr Key kEchoKeys[] = {"mix", "feedback", "left", "right", "pan"};
+constexpr Key kGargleKeys[] = {"rate", "shape"};
+constexpr Key kDistortionKeys[] = {"gain", "edge", "center", "bandwidth", "lowpass"};
+constexpr Key kParamEqKeys[] = {"center", "bandwidth", "gain"};
+constexpr Key kEaxKeys[] = {"environment"};
+
 constexpr KnownEffect kKnown[] = {
-    {"ReverbStream", "", Dx8(BASS_FX_DX8_REVERB)},
-    {"CompressorStream", "", Dx8(BASS_FX_DX8_COMPRESSOR)},
-    {"ChorusStream", "", Dx8(BASS_FX_DX8_CHORUS)},
-    {"FlangerStream", "", Dx8(BASS_FX_DX8_FLANGER)},
-    {"EchoStream", "", Dx8(BASS_FX_DX8_ECHO)},
-    {"GargleStream", "", Dx8(BASS_FX_DX8_GARGLE)},
-    {"DistorsionStream", "distortion", Dx8(BASS_FX_DX8_DISTORTION)},
-    {"ParamEQStream", "", Dx8(BASS_FX_DX8_PARAMEQ)},
-    {"EAXStream", "", kEax, true, true},
+    {"ReverbStream", "", Dx8(BASS_FX_DX8_REVERB), kReverbKeys},
+    {"CompressorStream", "", Dx8(BASS_FX_DX8_COMPRESSOR), kCompressorKeys},
+    {"ChorusStream", "", Dx8(BASS_FX_DX8_CHORUS), kModulatedDelayKeys},
+    {"FlangerStream", "", Dx8(BASS_FX_DX8_FLANGER), kModulatedDelayKeys},
+    {"EchoStream", "", Dx8(BASS_FX_DX8_ECHO), kEchoKeys},
+    {"GargleStream", "", Dx8(BASS_FX_DX8_GARGLE), kGargleKeys},
+    {"DistorsionStream", "distortion", Dx8(BASS_FX_DX8_DISTORTION), kDistortionKeys},
+    {"ParamEQStream", "", Dx8(BASS_FX_DX8_PARAMEQ), kParamEqKeys},
+    {"EAXStream", "", kEax, kEaxKeys, true, true},
 };
+static_assert([] {
+  for (const KnownEffect& e : kKnown)
+    if (e.keys.size() != e.defaults.size()) return false;
+  return true;
+}());
 
 constexpr std::string_view kEnvironments[] = {
     "none",          "generic",   "paddedcell", "room",          "bathroom",      "livingroom",
@@ -34,6 +51,8 @@ static_assert(std::size(kEnvironments) == kLastEnvironment - kFirstEnvironment +
 
 }  // namespace
 
+std::span<const KnownEffect> KnownEffects() { return kKnown; }
+
 const KnownEffect* FindKnownEffect(std::string_view channel_name) {
   for (const KnownEffect& effect : kKnown)
     if (effect.channel_name == channel_name) return &effect;
@@ -44,6 +63,12 @@ std::optional<int> EnvironmentNumber(std::string_view name) {
   for (int i = 0; i < static_cast<int>(std::size(kEnvironments)); ++i)
     if (EqualsNoCase(name, kEnvironments[i])) return i + kFirstEnvironment;
   return std::nullopt;
+}
+
+std::vector<std::string> EnvironmentList() {
+  std::vector<std::string> list;
+  for (int i = kFirstEnvironment; i <= kLastEnvironment; ++i) list.push_back(std::to_string(i) + " " + std::string(EnvironmentName(i)));
+  return list;
 }
 
 std::string_view EnvironmentName(int number) {

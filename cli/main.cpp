@@ -24,6 +24,11 @@ int Run(int argc, char** argv) {
   }
   const std::string command = argv[1];
   std::vector<std::string> rest(argv + 2, argv + argc);
+  if (command == "--version" || command == "-V") {
+    if (!rest.empty()) cli::UsageFail("--version takes no arguments");
+    std::printf("vorlix-fx %s\n", cli::Version());
+    return 0;
+  }
   if (command == "--help" || command == "-h" || command == "help") {
     const std::string topic = rest.empty() ? "" : rest.front();
     if (!cli::PrintHelp(topic, stdout)) cli::UsageFail("no help for '" + topic + "'; commands: list, render, save, demo");

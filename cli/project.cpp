@@ -160,6 +160,7 @@ Project LoadProject(const std::string& path, const PluginFolder& plugins) {
     if (!ReadBlock(loader, kChangeTag, data, kChangeSize))
       Fail(where + which + ": unexpected block '" + Printable(loader.TagAtHand()) + "'");
     TimedChange change{};
+    change.from_project = true;
     std::memcpy(&change.seconds, data, 8);
     const std::uint32_t effect = Get32(data + 8);
     const std::uint32_t child = Get32(data + 12);

@@ -72,17 +72,19 @@ HSTREAM OpenInput(const std::string& path) {
   return stream;
 }
 
-void WarnOfRefusals(const RenderReport& report, const EffectChain& chain) {
-  for (const Refusal& refusal : report.refused) {
-    const double seconds = report.rate ? static_cast<double>(refusal.frame) / report.rate : 0.0;
-    std::fprintf(stderr,
-                 "vorlix-fx: warning: the audio library refused the parameters of %s at %.6g s, so it plays "
-                 "with the library's default parameters\n",
-                 chain[refusal.effect].Name().c_str(), seconds);
-  }
+void WarnOfDeviations(const RenderReport& report, const EffectChain& chain) {
+  InstallWarnings warnings;
+  for (const Deviation& d : report.deviations)
+    warnings.Warn(chain[d.effect], d.installed, report.rate ? static_cast<double>(d.frame) / report.rate : 0.0);
 }
 
 void ChangePastTheEnd(const TimedChange& change, double length_seconds) {
+  if (change.from_project) {
+    std::fprintf(stderr,
+                 "vorlix-fx: warning: the project's change at %s s lies outside the input (%s s long) and is skipped\n",
+                 FormatDouble(change.seconds).c_str(), FormatDouble(length_seconds).c_str());
+    return;
+  }
   UsageFail("a change at " + FormatDouble(change.seconds) + " s lies outside the input (" +
             FormatDouble(length_seconds) + " s long; a change must come before its end)");
 }
@@ -128,14 +130,15 @@ RenderReport Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedC
   std::vector<float> block(std::size_t{kBlockFrames} * info.chans);
   std::vector<unsigned char> touched(chain.Size(), 0);
   // At most one per effect at the start and one per change: the loop never grows it.
-  report.refused.reserve(chain.Size() + pending.size());
+  report.deviations.reserve(chain.Size() + pending.size());
 
   BassStream record{};
   record.handle = stream;
   // Every plug-in starts with its change flag up, so its first stream operation
   // installs the effect with the children's values.
   for (std::size_t i = 0; i < chain.Size(); ++i)
-    if (chain[i].StreamOperation(record)) report.refused.push_back({0, i});
+    if (const Installed installed = chain[i].StreamOperation(record); installed.Differs())
+      report.deviations.push_back({0, i, installed});
 
   // From here to the end of the loop: no allocation, no lock, no output of ours but
   // the sink's and the progress display's. A change that makes a plug-in reinstall
@@ -155,7 +158,8 @@ RenderReport Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedC
     if (changed) {
       for (std::size_t i = 0; i < chain.Size(); ++i) {
         if (!touched[i]) continue;
-        if (chain[i].StreamOperation(record)) report.refused.push_back({position, i});
+        if (const Installed installed = chain[i].StreamOperation(record); installed.Differs())
+          report.deviations.push_back({position, i, installed});
         touched[i] = 0;
       }
     }

@@ -18,12 +18,14 @@ struct TimedChange {
   std::size_t effect;  // position in the chain
   int child;
   float value;
+  bool from_project = false;  // read from a project file, made for another input maybe
 };
 
-// A stream operation whose parameters the audio library refused.
-struct Refusal {
+// An installation whose effect does not hold what the user gave it.
+struct Deviation {
   std::uint64_t frame;
   std::size_t effect;  // position in the chain
+  Installed installed;
 };
 
 // Audio held whole in memory: the demo's source.
@@ -47,7 +49,7 @@ class BlockSink {
 struct RenderReport {
   std::uint32_t rate = 0;
   std::uint64_t frames = 0;  // put into the sink
-  std::vector<Refusal> refused;
+  std::vector<Deviation> deviations;
 };
 
 class Progress;
@@ -56,19 +58,21 @@ class Progress;
 // by block into `sink`; memory does not grow with the stream's length. The stream
 // operation of every effect is called before the first block, and again for an
 // effect after a change of its children, at the change's exact frame (the block is
-// split there); never at every block. Each installation the audio library refused is
-// kept in the report's `refused`. A change at or after the end of the stream is
+// split there); never at every block. Each installation that does not hold what the
+// user gave is kept in the report's `deviations`. A change at or after the end of the stream is
 // handled by ChangePastTheEnd. `progress` (may be null) learns the frames done.
 // `record` (may be null) receives the stream record as the effects left it.
 RenderReport Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes, BlockSink& sink,
                     Progress* progress, BassStream* record = nullptr);
 
 // What becomes of a change that falls at or after the end of the input, whose
-// length is `length_seconds`: the one place that decides it. Refuses the render.
+// length is `length_seconds`: the one place that decides it. A change given on the
+// command line refuses the render; one from a project, which may have been made for
+// a longer input, is skipped with a warning.
 void ChangePastTheEnd(const TimedChange& change, double length_seconds);
 
-// One warning line on standard error for each refusal in `report`.
-void WarnOfRefusals(const RenderReport& report, const EffectChain& chain);
+// The warnings of InstallWarnings for the deviations in `report`.
+void WarnOfDeviations(const RenderReport& report, const EffectChain& chain);
 
 // The stream's rate, channels and frames (its tail included; for a file, as far as
 // its header tells until the end is reached). Fails on a stream that is gone.

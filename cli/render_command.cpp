@@ -1,4 +1,6 @@
 // `vorlix-fx render` and `vorlix-fx save`.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -31,6 +33,12 @@ bool ChainOption(Args& args, ChainRequest& request, std::string& plugins) {
   return true;
 }
 
+// Whether two existing paths are one file (one device and inode), whatever names lead to it.
+bool SameInode(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // Whether two paths name one file, whether or not it exists yet.
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ea, eb;
@@ -60,12 +68,18 @@ int RunRender(Args& args) {
     else if (args.IsOption()) args.Unknown();
     else positional.push_back(args.Positional());
   }
+  if (positional.size() > 2)
+    UsageFail("render: unexpected argument '" + positional[2] + "' after IN " + positional[0] + " and OUT " +
+              positional[1] + " (options start with --; see vorlix-fx render --help)");
   if (positional.size() != 2)
     UsageFail("render needs IN and OUT (vorlix-fx render IN OUT --fx EFFECT...; see vorlix-fx render --help)");
   const std::string& in = positional[0];
   const std::string& out = positional[1];
-  const OutputFormat output = ChooseOutputFormat(out, format);
-  if (!save.empty() && SameFile(out, save)) UsageFail("OUT and --save " + save + " name the same file");
+  const OutputFormat output = ChooseOutputFormat(out, format, FileSampleFormat(in));
+  // Writing OUT replaces the file; if it were IN, the input would be lost.
+  if (SameInode(in, out)) UsageFail("OUT " + out + " is the input file " + in + "; give another name");
+  if (!save.empty() && (SameFile(out, save) || SameInode(out, save))) UsageFail("OUT and --save " + save + " name the same file");
+  if (!save.empty() && SameInode(in, save)) UsageFail("--save " + save + " is the input file " + in);
 
   AudioLibrary library;
   const PluginFolder folder(plugins);
@@ -92,7 +106,8 @@ int RunRender(Args& args) {
   if (project_file) PutInPlace({&*project_file, &audio_file});
   else PutInPlace({&audio_file});
   progress.reset();  // the bar's line ends before the warnings
-  WarnOfRefusals(report, project.chain);
+  WarnOfDeviations(report, project.chain);
+  writer.WarnOfClipping(out);
   return 0;
 }
 

@@ -84,6 +84,27 @@ std::string FormatValue(float value) { return Shortest(value); }
 
 std::string FormatDouble(double value) { return Shortest(value); }
 
+std::string WrapList(std::string_view lead, const std::vector<std::string>& items, std::size_t indent) {
+  constexpr std::size_t kWidth = 80;
+  std::string out(indent, ' ');
+  out += lead;
+  std::size_t column = out.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    const bool first_on_line = column == indent + lead.size();
+    if (!first_on_line && column + 1 + item.size() > kWidth) {
+      out += "\n" + std::string(indent + lead.size(), ' ');
+      column = indent + lead.size();
+    } else if (!first_on_line) {
+      out += ' ';
+      ++column;
+    }
+    out += item;
+    column += item.size();
+  }
+  return out + "\n";
+}
+
 std::string FormatDb(double linear) {
   if (!(linear > 0.0)) return "-inf";
   char buffer[32];

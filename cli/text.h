@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -28,6 +29,10 @@ std::string FormatValue(float value);
 std::string FormatDouble(double value);
 // A level in dBFS with one decimal, "-inf" for silence.
 std::string FormatDb(double linear);
+
+// `lead` and `items` joined by ", ", wrapped into lines of at most 80 columns, each
+// line indented by `indent` spaces and the later ones also by the width of `lead`.
+std::string WrapList(std::string_view lead, const std::vector<std::string>& items, std::size_t indent);
 
 // The text of a fixed-size, possibly unterminated character field.
 template <std::size_t N>

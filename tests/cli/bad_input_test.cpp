@@ -105,6 +105,7 @@ void FlacClaimingASecond(const fs::path& dir) {
   WriteAudio(dir / "long.flac", Tones(8000, 1, 0.3), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
   harness::SetFlacFrameCount((dir / "long.flac").string(), 8000);
 }
+void LinkToInput(const fs::path& dir) { fs::create_hard_link(dir / "in.wav", dir / "link.wav"); }
 void NotAudio(const fs::path& dir) { WriteBytes(dir / "text.wav", {'R', 'I', 'F', 'F', 'x', 'y'}); }
 
 struct BadCase {
@@ -122,8 +123,15 @@ const std::string kOut = "out.wav";
 
 const BadCase kCases[] = {
     {"UnknownEffect", {"render", kIn, kOut, "--fx", "wobble"}, 2, "unknown effect 'wobble'"},
-    {"UnknownKey", {"render", kIn, kOut, "--fx", "reverb:size=3"}, 2, "unknown key 'size' of ReverbStream; its children: 0 \"Gain (-96/0)Db\""},
-    {"AmbiguousKey", {"render", kIn, kOut, "--fx", "chorus:delay=5"}, 2, "ambiguous key 'delay' of ChorusStream"},
+    {"UnknownKey", {"render", kIn, kOut, "--fx", "reverb:size=3"}, 2, "unknown key 'size' of ReverbStream; its children: 0 gain \"Gain (-96/0)Db\""},
+    {"AmbiguousKey", {"render", kIn, kOut, "--fx", "chorus:del=5"}, 2, "ambiguous key 'del' of ChorusStream"},
+    {"SettingTwice", {"render", kIn, kOut, "--fx", "echo:mix=10,feedback=5,mix=20"}, 2, "--fx echo:mix=10,feedback=5,mix=20: mix of echo is given twice"},
+    {"SettingTwiceByKeyAndText", {"render", kIn, kOut, "--fx", "compressor:threshold=-30,thres=-20"}, 2, "threshold of compressor is given twice"},
+    {"SettingTwiceInAChange", {"render", kIn, kOut, "--fx", "echo", "--at", "0.1", "echo:2=10,left=20"}, 2, "--at 0.1 echo:2=10,left=20: left of echo is given twice"},
+    {"ThirdPositional", {"render", kIn, kOut, "c", "--fx", "echo"}, 2, "render: unexpected argument 'c' after IN in.wav and OUT out.wav"},
+    {"OutputIsTheInput", {"render", kIn, "./" + kIn, "--fx", "echo"}, 2, "OUT ./in.wav is the input file in.wav"},
+    {"OutputIsALinkToTheInput", {"render", kIn, "link.wav", "--fx", "echo"}, 2, "OUT link.wav is the input file in.wav", LinkToInput},
+    {"SaveIsTheInput", {"render", kIn, kOut, "--fx", "echo", "--save", kIn}, 2, "--save in.wav is the input file in.wav"},
     {"IndexOfNoChild", {"render", kIn, kOut, "--fx", "reverb:4=1"}, 2, "unknown key '4' of ReverbStream"},
     {"ValueNotANumber", {"render", kIn, kOut, "--fx", "reverb:time=long"}, 2, "'long' is not a number"},
     {"ValueNotFinite", {"render", kIn, kOut, "--fx", "reverb:time=inf"}, 2, "'inf' is not a number"},
@@ -143,7 +151,9 @@ const BadCase kCases[] = {
     {"UnsupportedFormat", {"render", kIn, "out.mp3", "--fx", "reverb"}, 2, "unsupported output format '.mp3'"},
     {"FloatFlac", {"render", kIn, "out.flac", "--fx", "reverb", "--format", "f32"}, 2, "FLAC cannot hold 32-bit float"},
     {"UnknownSampleFormat", {"render", kIn, kOut, "--fx", "reverb", "--format", "u8"}, 2, "unknown sample format 'u8'"},
-    {"OutputFolderMissing", {"render", kIn, "no/out.wav", "--fx", "reverb"}, 1, "cannot create no/out.wav"},
+    {"OutputFolderMissing", {"render", kIn, "no/out.wav", "--fx", "reverb"}, 1, "cannot create no/out.wav: No such file or directory"},
+    // The demo's folder is made only where render would write: in a folder that exists.
+    {"DemoFolderMissing", {"demo", "--out", "no/show", "--quiet"}, 1, "cannot create the folder no/show: No such file or directory"},
     {"SaveFolderMissing", {"render", kIn, kOut, "--fx", "echo", "--save", "nodir/p.vrlx"}, 1, "cannot create project nodir/p.vrlx"},
     // The audio cannot be put in place, so the project, put in place first, is taken back.
     {"OutputIsAFolderWithSave", {"render", kIn, "outdir.wav", "--fx", "echo", "--save", "p.vrlx"}, 1, "cannot write outdir.wav: Is a directory", OutputFolder},

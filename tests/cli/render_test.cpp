@@ -2,6 +2,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -63,11 +64,10 @@ TEST_F(RenderTest, TailLetsTheEchoRingOutPastTheInput) {
   }
 }
 
-// A change given with --at reinstalls the echo at that time: a new echo starts with
-// an empty delay line, so an echo still on its way when the change comes is lost.
+// A change given with --at reinstalls the echo at that time: the new echo carries on the
+// old one's delay line, so an echo still on its way when the change comes is heard.
 struct AtCase {
-  const char* at;
-  bool echo_heard;  // the impulse at 0.1 s echoes at 0.4 s
+  const char* at;  // before or after the impulse at 0.1 s echoes at 0.4 s
 };
 
 void PrintTo(const AtCase& c, std::ostream* os) { *os << "--at " << c.at; }
@@ -89,40 +89,30 @@ TEST_P(AtTest, ChangeReinstallsTheEffectAtItsTime) {
   for (std::size_t i = 0; i < change * 2; ++i) ASSERT_EQ(plain.samples[i], changed.samples[i]) << "before the change, sample " << i;
   const std::size_t echo_frame = LoudestFrame(plain, 0, Frame(0.35), Frame(0.45));
   EXPECT_GT(std::fabs(plain.At(echo_frame, 0)), 0.2f);
-  if (c.echo_heard) {
-    EXPECT_EQ(changed.At(echo_frame, 0), plain.At(echo_frame, 0));
-  } else {
-    EXPECT_LT(std::fabs(changed.At(echo_frame, 0)), 0.01f);
-  }
+  EXPECT_EQ(changed.At(echo_frame, 0), plain.At(echo_frame, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25", false}, AtCase{"0.5", true}));
+INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25"}, AtCase{"0.5"}));
 
 // The render runs block by block and splits a block at a change. Before the change
-// the output is the unchanged render's; from the change's frame on it is what a fresh
-// echo with the new settings makes of the rest of the input, sample for sample.
+// the output is the unchanged render's, sample for sample; the echo then carries on with
+// the new settings, so the output departs from the unchanged render right at the change.
 TEST_F(RenderTest, ChangeSplitsTheBlockAtItsExactFrame) {
   const Audio in = Tones(kRate, 2, 1.5);
   WriteAudio(Path("in.wav"), in);
   const std::size_t change = Frame(0.3);  // 6615: inside a block whatever its size above 512
   ASSERT_EQ(change % 512, 471u);
-  Audio rest = in;
-  rest.samples.erase(rest.samples.begin(), rest.samples.begin() + static_cast<std::ptrdiff_t>(2 * change));
-  WriteAudio(Path("rest.wav"), rest);
 
   FxOk({"render", "in.wav", "plain.wav", "--fx", "echo:mix=50,feedback=30,left=100,right=150"});
   FxOk({"render", "in.wav", "changed.wav", "--fx", "echo:mix=50,feedback=30,left=100,right=150", "--at", "0.3",
-        "echo:feedback=60"});
-  FxOk({"render", "rest.wav", "fresh.wav", "--fx", "echo:mix=50,feedback=60,left=100,right=150"});
+        "echo:mix=80"});
   const Audio plain = ReadAudio(Path("plain.wav"));
   const Audio changed = ReadAudio(Path("changed.wav"));
-  const Audio fresh = ReadAudio(Path("fresh.wav"));
   ASSERT_EQ(changed.Frames(), in.Frames());
-  ASSERT_EQ(fresh.Frames(), in.Frames() - change);
   for (std::size_t i = 0; i < 2 * change; ++i) ASSERT_EQ(plain.samples[i], changed.samples[i]) << "sample " << i;
-  for (std::size_t i = 0; i < fresh.samples.size(); ++i)
-    ASSERT_EQ(fresh.samples[i], changed.samples[2 * change + i]) << "sample " << 2 * change + i;
-  EXPECT_NE(plain.samples, changed.samples);
+  std::size_t first = 2 * change;
+  while (first < plain.samples.size() && plain.samples[first] == changed.samples[first]) ++first;
+  EXPECT_LT(first / 2 - change, 16u) << "the new mix comes in over a few milliseconds from the change";
 }
 
 TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {
@@ -134,39 +124,36 @@ TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {
   EXPECT_NE(ReadBytes(Path("apart.wav")), ReadBytes(Path("plain.wav")));
 }
 
-// A value the plug-in takes but the audio library refuses: the plug-in installs the
-// effect silently with the library's defaults, and the host says so once per
-// installation, and only then.
-struct RefusalCase {
+// After each installation the host reads back what the effect holds. A setting given
+// that the plug-in clamps into its own bounds, or that the library refuses with the
+// whole record (the plug-in installs silently; the effect keeps the library's
+// defaults), gets one warning naming both values; the host's own values get none,
+// and a setting that differs alike at several installations is named once.
+struct WarningCase {
   const char* name;
   std::vector<std::string> chain;
-  std::vector<std::string> warnings;  // what each warning line names
+  std::vector<std::string> warnings;  // each line after "vorlix-fx: warning: ", in order
   std::vector<std::string> sounds_like;  // a chain rendering the same, or empty
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
-class RefusalTest : public FxTest, public ::testing::WithParamInterface<RefusalCase> {};
+class WarningTest : public FxTest, public ::testing::WithParamInterface<WarningCase> {};
 
-TEST_P(RefusalTest, RefusedParametersAreReportedOncePerInstallation) {
-  const RefusalCase& c = GetParam();
+const std::string kClamped = ", the value the plug-in keeps (see vorlix-fx list)";
+const std::string kRefused = ": the audio library refused the parameters, so the effect plays with the library's default parameters";
+
+TEST_P(WarningTest, EverySettingTheEffectDoesNotHoldAsGivenIsNamedOnce) {
+  const WarningCase& c = GetParam();
   WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
   std::vector<std::string> args = {"render", "in.wav", "out.wav"};
   args.insert(args.end(), c.chain.begin(), c.chain.end());
   const Result r = Fx(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), static_cast<long>(c.warnings.size())) << r.err;
-  std::size_t line = 0;
-  for (const std::string& named : c.warnings) {
-    const std::size_t end = r.err.find('\n', line);
-    ASSERT_NE(end, std::string::npos) << r.err;
-    const std::string text = r.err.substr(line, end - line);
-    EXPECT_EQ(text.find("vorlix-fx: warning: "), 0u) << text;
-    EXPECT_NE(text.find("audio library refused the parameters of " + named), std::string::npos) << text;
-    EXPECT_NE(text.find("default parameters"), std::string::npos) << text;
-    line = end + 1;
-  }
+  std::string expected;
+  for (const std::string& line : c.warnings) expected += "vorlix-fx: warning: " + line + "\n";
+  EXPECT_EQ(r.err, expected);
   if (!c.sounds_like.empty()) {
     std::vector<std::string> same = {"render", "in.wav", "same.wav"};
     same.insert(same.end(), c.sounds_like.begin(), c.sounds_like.end());
@@ -176,32 +163,97 @@ TEST_P(RefusalTest, RefusedParametersAreReportedOncePerInstallation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusalTest,
+    Cases, WarningTest,
     ::testing::Values(
+        // The echo's texts say 1 to 2000 ms; its plug-in keeps 0 to 333.
+        WarningCase{"EchoDelayClamped", {"--fx", "echo:left=1000"}, {"echo: left=1000 plays as 333" + kClamped},
+                    {"--fx", "echo:left=333"}},
+        WarningCase{"ThreeEffectsClamped", {"--fx", "echo:mix=150", "--fx", "parameq:gain=30", "--fx", "reverb:time=99999"},
+                    {"echo: mix=150 plays as 100" + kClamped, "parameq: gain=30 plays as 15" + kClamped,
+                     "reverb: time=99999 plays as 3000" + kClamped},
+                    {}},
+        // The pan switch is on for exactly 1 only.
+        WarningCase{"PanNotOneIsOff", {"--fx", "echo:pan=0.5"}, {"echo: pan=0.5 plays as 0" + kClamped}, {"--fx", "echo:pan=0"}},
+        // The host's delay of 500 becomes 333 at every render: not the user's doing.
+        WarningCase{"HostValuesAreNotWarnedOf", {"--fx", "echo", "--fx", "gargle:rate=20"}, {}, {}},
+        WarningCase{"NamedOnceOverReinstallations", {"--fx", "echo:left=1000", "--at", "0.2", "echo:mix=20", "--at", "0.3", "echo:mix=30"},
+                    {"echo: left=1000 plays as 333" + kClamped}, {}},
+        WarningCase{"ChangeClamped", {"--fx", "echo", "--at", "0.2", "echo:feedback=-5"},
+                    {"echo at 0.2 s: feedback=-5 plays as 0" + kClamped}, {"--fx", "echo", "--at", "0.2", "echo:feedback=0"}},
         // Gargle shows "Rate Hz (0/1000)"; the library takes 1 to 1000. Its defaults are the host's.
-        RefusalCase{"GargleRateZero", {"--fx", "gargle:rate=0"}, {"GargleStream at 0 s"}, {"--fx", "gargle"}},
-        RefusalCase{"GargleRateTwenty", {"--fx", "gargle:rate=20"}, {}, {}},
-        RefusalCase{"ChangeToRateZero", {"--fx", "gargle:rate=30", "--at", "0.2", "gargle:rate=0"}, {"GargleStream at 0.2 s"},
-                    {"--fx", "gargle:rate=30", "--at", "0.2", "gargle:rate=20"}},
-        RefusalCase{"TwoEffectsRefused", {"--fx", "echo:left=0.5", "--fx", "reverb:time=0", "--fx", "chorus"},
-                    {"EchoStream at 0 s", "ReverbStream at 0 s"}, {}}),
-    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
+        WarningCase{"GargleRateZeroRefused", {"--fx", "gargle:rate=0,shape=0"}, {"gargle: rate=0 plays as 20" + kRefused},
+                    {"--fx", "gargle"}},
+        WarningCase{"ChangeRefused", {"--fx", "gargle:rate=30", "--at", "0.2", "gargle:rate=0"},
+                    {"gargle at 0.2 s: rate=0 plays as 20" + kRefused}, {"--fx", "gargle:rate=30", "--at", "0.2", "gargle:rate=20"}},
+        // A refused record holds the library's defaults in every field: each setting given is named.
+        WarningCase{"TwoEffectsRefused", {"--fx", "echo:left=0.5,mix=40", "--fx", "reverb:time=0", "--fx", "chorus"},
+                    {"echo: mix=40 plays as 50" + kRefused, "echo: left=0.5 plays as 500" + kRefused,
+                     "reverb: time=0 plays as 1000" + kRefused},
+                    {}}),
+    [](const ::testing::TestParamInfo<WarningCase>& param) { return param.param.name; });
+
+TEST_F(RenderTest, ProjectValuesAreCheckedLikeGivenOnes) {
+  WriteAudio(Path("in.wav"), Tones(kRate, 1, 0.3));
+  FxOk({"save", "p.vrlx", "--fx", "echo:left=1000", "--fx", "reverb"});
+  const Result r = Fx({"render", "in.wav", "out.wav", "--project", "p.vrlx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "vorlix-fx: warning: echo: left=1000 plays as 333" + kClamped + "\n");
+}
+
+// A setting is named by its plain key, its index or the start of its key or display
+// text; each way gives the same sound.
+struct KeyCase {
+  const char* by_key;
+  const char* by_index;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.by_key; }
+
+class KeyTest : public FxTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTest, KeyIndexAndTextPrefixNameTheSameChild) {
+  const KeyCase& c = GetParam();
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.3));
+  FxOk({"render", "in.wav", "key.wav", "--fx", c.by_key});
+  FxOk({"render", "in.wav", "index.wav", "--fx", c.by_index});
+  EXPECT_EQ(ReadBytes(Path("key.wav")), ReadBytes(Path("index.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTest,
+    ::testing::Values(
+        // "delay" is the delay's key, though the phase child's text also starts "Delay".
+        KeyCase{"chorus:delay=5", "chorus:5=5"}, KeyCase{"chorus:phase=0", "chorus:6=0"},
+        // The keys spelt right, the display texts ("Thresold", "BandWith") as they are.
+        KeyCase{"compressor:threshold=-40", "compressor:3=-40"}, KeyCase{"compressor:thres=-40", "compressor:3=-40"},
+        KeyCase{"distortion:bandwidth=3000", "distortion:3=3000"}, KeyCase{"distortion:bandwith=3000", "distortion:3=3000"},
+        KeyCase{"reverb:hfratio=0.5", "reverb:3=0.5"}, KeyCase{"reverb:high=0.5", "reverb:3=0.5"},
+        KeyCase{"gargle:shape=1", "gargle:1=1"}, KeyCase{"eax:environment=hangar", "eax:0=10"},
+        KeyCase{"EAX:Environment=Hangar", "eax:hangar"}),
+    [](const ::testing::TestParamInfo<KeyCase>& param) {
+      std::string name;
+      for (const char c : std::string(param.param.by_key))
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      return name;
+    });
 
 struct FormatCase {
+  int input;            // the input file's format
   const char* out;
-  const char* format;  // --format, or null
+  const char* format;   // --format, or null
   int expected;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.out << " " << (c.format ? c.format : ""); }
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << std::hex << c.input << " to " << c.out << " " << (c.format ? c.format : ""); }
 
 class FormatTest : public FxTest, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(FormatTest, OutputTakesItsFormatFromTheNameAndTheInputsRateAndChannels) {
+TEST_P(FormatTest, OutputTakesItsFormatFromTheNameTheInputAndTheInputsRateAndChannels) {
   const FormatCase& c = GetParam();
   Audio in = Tones(8000, 1, 0.5);
-  WriteAudio(Path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  std::vector<std::string> args = {"render", "in.wav", c.out, "--fx", "reverb:time=300"};
+  const std::string name = (c.input & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "in.flac" : "in.wav";
+  WriteAudio(Path(name), in, c.input);
+  std::vector<std::string> args = {"render", name, c.out, "--fx", "reverb:time=300"};
   if (c.format) args.insert(args.end(), {"--format", c.format});
   FxOk(args);
   const Audio out = ReadAudio(Path(c.out));
@@ -213,15 +265,99 @@ TEST_P(FormatTest, OutputTakesItsFormatFromTheNameAndTheInputsRateAndChannels) {
   }
 }
 
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kWavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, FormatTest,
-    ::testing::Values(FormatCase{"out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-                      FormatCase{"out.WAV", "s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                      FormatCase{"out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                      FormatCase{"out.flac", "s16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-                      FormatCase{"out.aif", "s24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
-                      FormatCase{"out.aiff", "f32", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-                      FormatCase{"out.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS}));
+    ::testing::Values(
+        // Without --format the input's sample format, where the container holds it.
+        FormatCase{kWav16, "out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "out.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        FormatCase{SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{kWavFloat, "out.wav", nullptr, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
+        FormatCase{kWavFloat, "out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        FormatCase{kWav16, "out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        FormatCase{kWav16, "out.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        // --format wins; float WAV always has the extensible header.
+        FormatCase{kWav16, "out.WAV", "f32", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
+        FormatCase{kWavFloat, "out.wav", "s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{kWavFloat, "out.flac", "s16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        FormatCase{kWav16, "out.aif", "s24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        FormatCase{kWav16, "out.aiff", "f32", SF_FORMAT_AIFF | SF_FORMAT_FLOAT}));
+
+TEST_F(RenderTest, FloatWavHasTheExtensibleHeader) {
+  WriteAudio(Path("in.wav"), Tones(8000, 2, 0.1));
+  FxOk({"render", "in.wav", "out.wav", "--fx", "gargle"});
+  const std::vector<unsigned char> bytes = ReadBytes(Path("out.wav"));
+  const std::string fmt = "fmt ";
+  const auto at = std::search(bytes.begin(), bytes.end(), fmt.begin(), fmt.end());
+  ASSERT_NE(at, bytes.end());
+  const std::size_t offset = static_cast<std::size_t>(at - bytes.begin());
+  ASSERT_GT(bytes.size(), offset + 40);
+  EXPECT_EQ(bytes[offset + 4], 40) << "the fmt chunk's size with the extension";
+  EXPECT_EQ(bytes[offset + 8] | (bytes[offset + 9] << 8), 0xFFFE) << "WAVE_FORMAT_EXTENSIBLE";
+  EXPECT_EQ(bytes[offset + 32] | (bytes[offset + 33] << 8), 3) << "the sub-format: IEEE float";
+}
+
+// Samples beyond full scale: counted when an integer file clips them, the peak named
+// when a float file keeps them; one warning at the end, and none without.
+struct ClipCase {
+  const char* format;
+  const char* gain;
+  const char* warning;  // the start of its text after the file name, or "" for none
+};
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.format << " gain " << c.gain; }
+
+class ClipTest : public FxTest, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClipTest, SamplesBeyondFullScaleAreCountedOnce) {
+  const ClipCase& c = GetParam();
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
+  const std::string fx = std::string("compressor:gain=") + c.gain;
+  const Result r = Fx({"render", "in.wav", "out.wav", "--fx", fx, "--format", c.format});
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (std::string(c.warning).empty()) {
+    EXPECT_EQ(r.err, "");
+    return;
+  }
+  // What is beyond full scale, counted in a float render of the same chain.
+  ASSERT_EQ(Fx({"render", "in.wav", "float.wav", "--fx", fx, "--format", "f32"}).status, 0);
+  const Audio wide = ReadAudio(Path("float.wav"));
+  long beyond = 0;
+  float peak = 0.0f;
+  for (const float v : wide.samples) {
+    beyond += std::fabs(v) > 1.0f;
+    peak = std::max(peak, std::fabs(v));
+  }
+  ASSERT_GT(beyond, 0);
+  char db[32];
+  std::snprintf(db, sizeof(db), "%.1f", 20.0 * std::log10(peak));
+  EXPECT_EQ(r.err, "vorlix-fx: warning: out.wav: " + std::to_string(beyond) + " " + c.warning + " (peak +" + db + " dBFS)" +
+                       (std::string(c.format) == "f32" ? ", kept by the float format but clipped when played or converted" : "") +
+                       "; lower the level\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipTest,
+                         ::testing::Values(ClipCase{"s16", "20", "samples clipped at full scale"},
+                                           ClipCase{"s24", "20", "samples clipped at full scale"},
+                                           ClipCase{"f32", "20", "samples above full scale"},
+                                           ClipCase{"s16", "0", ""}));
+
+// A project made for a longer input: its changes past this input's end are skipped,
+// each with a warning; the rest of the project renders as it would without them.
+TEST_F(RenderTest, ProjectChangesPastTheEndAreSkippedWithAWarning) {
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.5));
+  FxOk({"save", "long.vrlx", "--fx", "echo:mix=30", "--at", "0.2", "echo:feedback=10", "--at", "2.5", "echo:mix=60"});
+  FxOk({"save", "short.vrlx", "--fx", "echo:mix=30", "--at", "0.2", "echo:feedback=10"});
+  const Result r = Fx({"render", "in.wav", "long.wav", "--project", "long.vrlx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "vorlix-fx: warning: the project's change at 2.5 s lies outside the input (0.5 s long) and is skipped\n");
+  FxOk({"render", "in.wav", "short.wav", "--project", "short.vrlx"});
+  EXPECT_EQ(ReadBytes(Path("long.wav")), ReadBytes(Path("short.wav")));
+}
 
 }  // namespace
 }  // namespace fxtest
