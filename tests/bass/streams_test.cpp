@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flac_length.h"
 #include "harness.h"
 
 namespace {
@@ -82,21 +83,6 @@ TEST_F(Streams, FileStreamDecodesTheWholeFile) {
   BASS_StreamFree(stream);
 }
 
-// FLAC, because libsndfile takes its header's length on trust (a WAV's data size is
-// checked against the file's). The 36-bit count of frames sits in the low bits of the
-// eight bytes at offset 18: past "fLaC", the block header and the block and frame sizes.
-void SetFlacFrameCount(const std::string& path, std::uint64_t frames) {
-  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-  unsigned char field[8];
-  file.seekg(18);
-  file.read(reinterpret_cast<char*>(field), sizeof field);
-  field[3] = static_cast<unsigned char>((field[3] & 0xF0) | ((frames >> 32) & 0x0F));
-  for (int i = 0; i < 4; ++i) field[4 + i] = static_cast<unsigned char>(frames >> (24 - 8 * i));
-  file.seekp(18);
-  file.write(reinterpret_cast<const char*>(field), sizeof field);
-  ASSERT_TRUE(file.good()) << path;
-}
-
 // The file is decoded as it is pulled, so its length is the header's word until the
 // true end is reached: no claim makes the stream yield more than is there, or sizes
 // anything beyond what the file's size makes plausible.
@@ -115,7 +101,7 @@ TEST_F(Streams, FileStreamYieldsTheFramesPresentWhateverTheHeaderClaims) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = Write("claims.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, samples);
-    SetFlacFrameCount(path, c.claimed);
+    harness::SetFlacFrameCount(path, c.claimed);
     const HSTREAM stream = BASS_StreamCreateFile(path.c_str());
     ASSERT_NE(0u, stream) << "error " << BASS_ErrorGetCode();
     BASS_CHANNELINFO info{};

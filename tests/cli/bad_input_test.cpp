@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flac_length.h"
 #include "fx_runner.h"
 
 namespace fxtest {
@@ -99,6 +100,11 @@ void OutputFolderAndProject(const fs::path& dir) {
   OutputFolder(dir);
   WriteBytes(dir / "p.vrlx", {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
 }
+// 0.3 s of audio in a FLAC file whose header claims a second.
+void FlacClaimingASecond(const fs::path& dir) {
+  WriteAudio(dir / "long.flac", Tones(8000, 1, 0.3), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  harness::SetFlacFrameCount((dir / "long.flac").string(), 8000);
+}
 void LinkToInput(const fs::path& dir) { fs::create_hard_link(dir / "in.wav", dir / "link.wav"); }
 void NotAudio(const fs::path& dir) { WriteBytes(dir / "text.wav", {'R', 'I', 'F', 'F', 'x', 'y'}); }
 
@@ -159,6 +165,8 @@ const BadCase kCases[] = {
     {"ChangeRoundedToTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at", "0.29995", "reverb:mix=-3"}, 2, "a change at 0.29995 s lies outside the input (0.3 s long"},
     {"ChangeAtTheEnd", {"render", kIn, kOut, "--fx", "reverb", "--at=0.3", "reverb:mix=-3"}, 2, "a change at 0.3 s lies outside the input"},
     {"ChangeBeyondAFloat", {"render", kIn, kOut, "--fx", "reverb", "--at", "1e300", "reverb:mix=-3"}, 2, "a change at 1e+300 s lies outside the input"},
+    // Only decoding finds that the file ends before its header says.
+    {"ChangeAfterTheFilesTrueEnd", {"render", "long.flac", kOut, "--fx", "reverb", "--at", "0.5", "reverb:mix=-3"}, 2, "a change at 0.5 s lies outside the input (0.3 s long", FlacClaimingASecond},
     {"ChangeOfEffectNotInChain", {"render", kIn, kOut, "--fx", "reverb", "--at", "0.1", "gargle:rate=3"}, 2, "'gargle' is not in the chain"},
     {"ProjectAndEffects", {"render", kIn, kOut, "--fx", "reverb", "--project", "bad.vrlx"}, 2, "either --fx effects or a --project", Garbage},
     {"ProjectMissing", {"render", kIn, kOut, "--project", "none.vrlx"}, 1, "cannot read project: cannot open none.vrlx"},
