@@ -15,7 +15,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-7}
 fx=$build/bin/vorlix-fx
-plugins=$build/plugins
+plugins=$build/lib/vorlix-fx/plugins
 if [[ ! -x $fx ]]; then
   echo "no $fx: build the vorlix-fx target first" >&2
   exit 1

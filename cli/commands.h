@@ -17,7 +17,8 @@ int RunDemo(Args& args);
 // The help of `command` ("" for the overview); false for an unknown command.
 bool PrintHelp(std::string_view command, std::FILE* to);
 
-// The folder the build puts the plug-ins in, unless --plugins names another.
+// The plug-in folder unless --plugins names another: found from the program's own
+// place, so it is the same in the build tree and wherever the program is installed.
 std::string DefaultPluginFolder();
 // The program's version, "1.0.0".
 const char* Version();

@@ -1,13 +1,16 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "commands.h"
+#include "error.h"
 #include "known_effects.h"
 #include "plugin_folder.h"
 #include "text.h"
 
-#ifndef VORLIX_FX_PLUGIN_DIR
-#error "VORLIX_FX_PLUGIN_DIR must name the default plug-in folder"
+#ifndef VORLIX_FX_PLUGIN_RELDIR
+#error "VORLIX_FX_PLUGIN_RELDIR must name the default plug-in folder relative to the program's folder"
 #endif
 #ifndef VORLIX_FX_VERSION
 #error "VORLIX_FX_VERSION must give the program's version"
@@ -15,7 +18,12 @@
 
 namespace cli {
 
-std::string DefaultPluginFolder() { return VORLIX_FX_PLUGIN_DIR; }
+std::string DefaultPluginFolder() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) Fail("cannot find the program's own folder (" + ec.message() + "); give --plugins DIR");
+  return (program.parent_path() / VORLIX_FX_PLUGIN_RELDIR).lexically_normal().string();
+}
 
 const char* Version() { return VORLIX_FX_VERSION; }
 
@@ -32,8 +40,8 @@ Commands:
   demo     render a synthesised tune through every plug-in
   help     this text, or `vorlix-fx help COMMAND`
 
-Every command takes --plugins DIR (default: the build's plug-in folder) and --help.
-`vorlix-fx --version` prints the version.
+Every command takes --plugins DIR (default: )" VORLIX_FX_PLUGIN_RELDIR R"( from the program's
+folder) and --help. `vorlix-fx --version` prints the version.
 
 Examples:
   vorlix-fx demo
@@ -52,7 +60,7 @@ and the audio library refuses a record with a value outside its own range.
 
 Examples:
   vorlix-fx list
-  vorlix-fx list --plugins build/plugins
+  vorlix-fx list --plugins ~/my-plugins
 )";
 
 constexpr const char* kRender = R"(Usage: vorlix-fx render IN OUT (--fx EFFECT[:KEY=VALUE,...] ... | --project PROJECT)

@@ -32,6 +32,10 @@ function(vorlix_add_plugin target)
     vorlix_plugin_export_map(${target} ${P_CLASS})
   endif()
 
+  # Installed, a module finds the host and audio libraries from its own place.
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${VORLIX_PLUGINS_TO_LIB}")
+  install(TARGETS ${target} LIBRARY DESTINATION ${VORLIX_PLUGIN_SUBDIR} RUNTIME DESTINATION ${VORLIX_PLUGIN_SUBDIR})
+
   # Tests read every module's facts off the built file: "<target>:<GUID>:<class>".
   set_property(GLOBAL APPEND PROPERTY VORLIX_PLUGINS "${target}:${P_GUID}:${P_CLASS}")
 endfunction()

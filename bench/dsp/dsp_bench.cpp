@@ -1,10 +1,15 @@
-// Throughput of each effect and of the EAX reverb at 44.1 kHz stereo, in 512-frame blocks.
+// Throughput of each effect and of the EAX reverb at 44.1 kHz stereo, in 512-frame blocks,
+// and what a change of setting costs: a block with a glide, and a replacement's crossfade.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "bass_fx_params.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
 
@@ -42,6 +47,66 @@ void BM_Effect(benchmark::State& state, uint32_t type) {
   Report(state);
 }
 
+// The type's defaults, and the same with every float field a tenth of its range higher.
+std::array<std::array<unsigned char, bass_fx::kMaxRecordSize>, 2> TwoSettings(uint32_t type) {
+  const bass_fx::EffectParams& effect = *bass_fx::Find(type);
+  auto settings = std::array{bass_fx::DefaultBytes(effect), bass_fx::DefaultBytes(effect)};
+  for (size_t i = 0; i < effect.field_count; ++i) {
+    const bass_fx::FieldRange& range = effect.ranges[i];
+    if (range.integer) continue;
+    const float moved = std::fmin(effect.defaults[i] + 0.1f * (range.hi - range.lo), range.hi);
+    std::memcpy(settings[1].data() + 4 * i, &moved, 4);
+  }
+  return settings;
+}
+
+// One block in which the processor moves to the other setting (against BM_Effect's
+// steady block, the difference is what a glide costs a running processor).
+void BM_BlockWithGlide(benchmark::State& state, uint32_t type) {
+  auto p = bassdsp::MakeProcessor(type);
+  p->Init(kRate, 2);
+  const auto settings = TwoSettings(type);
+  const std::vector<float> input = NoiseBlock();
+  std::vector<float> work(input.size());
+  size_t turn = 0;
+  for (auto _ : state) {
+    p->SetParameters(settings[++turn % 2].data());
+    std::memcpy(work.data(), input.data(), input.size() * sizeof(float));
+    p->Process(work.data(), kBlock);
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+  }
+  Report(state);
+}
+
+// What the audio library does for each replacement: copy the running processor, give
+// the copy the new setting, and play one block through both, crossfaded.
+void BM_Replacement(benchmark::State& state, uint32_t type) {
+  std::unique_ptr<bassdsp::Processor> p = bassdsp::MakeProcessor(type);
+  p->Init(kRate, 2);
+  const auto settings = TwoSettings(type);
+  const std::vector<float> input = NoiseBlock();
+  std::vector<float> work(input.size()), other(input.size());
+  size_t turn = 0;
+  for (auto _ : state) {
+    std::unique_ptr<bassdsp::Processor> next = p->Clone();
+    next->SetParameters(settings[++turn % 2].data());
+    std::memcpy(work.data(), input.data(), input.size() * sizeof(float));
+    std::memcpy(other.data(), input.data(), input.size() * sizeof(float));
+    p->Process(work.data(), kBlock);
+    next->Process(other.data(), kBlock);
+    for (size_t n = 0; n < kBlock; ++n) {
+      const float g = bassdsp::SmoothStep(static_cast<float>(n) / (bassdsp::kGlideSeconds * kRate));
+      work[2 * n] += g * (other[2 * n] - work[2 * n]);
+      work[2 * n + 1] += g * (other[2 * n + 1] - work[2 * n + 1]);
+    }
+    p = std::move(next);
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+  }
+  Report(state);
+}
+
 void BM_EnvironmentReverb(benchmark::State& state) {
   bassdsp::EnvironmentReverb eax;
   eax.Init(kRate, 2);
@@ -56,14 +121,19 @@ void BM_EnvironmentReverb(benchmark::State& state) {
   Report(state);
 }
 
-BENCHMARK_CAPTURE(BM_Effect, Chorus, bassdsp::kChorus);
-BENCHMARK_CAPTURE(BM_Effect, Compressor, bassdsp::kCompressor);
-BENCHMARK_CAPTURE(BM_Effect, Distortion, bassdsp::kDistortion);
-BENCHMARK_CAPTURE(BM_Effect, Echo, bassdsp::kEcho);
-BENCHMARK_CAPTURE(BM_Effect, Flanger, bassdsp::kFlanger);
-BENCHMARK_CAPTURE(BM_Effect, Gargle, bassdsp::kGargle);
-BENCHMARK_CAPTURE(BM_Effect, ParamEq, bassdsp::kParamEq);
-BENCHMARK_CAPTURE(BM_Effect, Reverb, bassdsp::kReverb);
 BENCHMARK(BM_EnvironmentReverb);
+
+#define EVERY_EFFECT(bm)                                   \
+  BENCHMARK_CAPTURE(bm, Chorus, bassdsp::kChorus);         \
+  BENCHMARK_CAPTURE(bm, Compressor, bassdsp::kCompressor); \
+  BENCHMARK_CAPTURE(bm, Distortion, bassdsp::kDistortion); \
+  BENCHMARK_CAPTURE(bm, Echo, bassdsp::kEcho);             \
+  BENCHMARK_CAPTURE(bm, Flanger, bassdsp::kFlanger);       \
+  BENCHMARK_CAPTURE(bm, Gargle, bassdsp::kGargle);         \
+  BENCHMARK_CAPTURE(bm, ParamEq, bassdsp::kParamEq);       \
+  BENCHMARK_CAPTURE(bm, Reverb, bassdsp::kReverb)
+EVERY_EFFECT(BM_Effect);
+EVERY_EFFECT(BM_BlockWithGlide);
+EVERY_EFFECT(BM_Replacement);
 
 }  // namespace

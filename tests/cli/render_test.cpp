@@ -67,11 +67,10 @@ TEST_F(RenderTest, TailLetsTheEchoRingOutPastTheInput) {
   }
 }
 
-// A change given with --at reinstalls the echo at that time: a new echo starts with
-// an empty delay line, so an echo still on its way when the change comes is lost.
+// A change given with --at reinstalls the echo at that time: the new echo carries on the
+// old one's delay line, so an echo still on its way when the change comes is heard.
 struct AtCase {
-  const char* at;
-  bool echo_heard;  // the impulse at 0.1 s echoes at 0.4 s
+  const char* at;  // before or after the impulse at 0.1 s echoes at 0.4 s
 };
 
 void PrintTo(const AtCase& c, std::ostream* os) { *os << "--at " << c.at; }
@@ -93,40 +92,30 @@ TEST_P(AtTest, ChangeReinstallsTheEffectAtItsTime) {
   for (std::size_t i = 0; i < change * 2; ++i) ASSERT_EQ(plain.samples[i], changed.samples[i]) << "before the change, sample " << i;
   const std::size_t echo_frame = LoudestFrame(plain, 0, Frame(0.35), Frame(0.45));
   EXPECT_GT(std::fabs(plain.At(echo_frame, 0)), 0.2f);
-  if (c.echo_heard) {
-    EXPECT_EQ(changed.At(echo_frame, 0), plain.At(echo_frame, 0));
-  } else {
-    EXPECT_LT(std::fabs(changed.At(echo_frame, 0)), 0.01f);
-  }
+  EXPECT_EQ(changed.At(echo_frame, 0), plain.At(echo_frame, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25", false}, AtCase{"0.5", true}));
+INSTANTIATE_TEST_SUITE_P(Times, AtTest, ::testing::Values(AtCase{"0.25"}, AtCase{"0.5"}));
 
 // The render runs block by block and splits a block at a change. Before the change
-// the output is the unchanged render's; from the change's frame on it is what a fresh
-// echo with the new settings makes of the rest of the input, sample for sample.
+// the output is the unchanged render's, sample for sample; the echo then carries on with
+// the new settings, so the output departs from the unchanged render right at the change.
 TEST_F(RenderTest, ChangeSplitsTheBlockAtItsExactFrame) {
   const Audio in = Tones(kRate, 2, 1.5);
   WriteAudio(Path("in.wav"), in);
   const std::size_t change = Frame(0.3);  // 6615: inside a block whatever its size above 512
   ASSERT_EQ(change % 512, 471u);
-  Audio rest = in;
-  rest.samples.erase(rest.samples.begin(), rest.samples.begin() + static_cast<std::ptrdiff_t>(2 * change));
-  WriteAudio(Path("rest.wav"), rest);
 
   FxOk({"render", "in.wav", "plain.wav", "--fx", "echo:mix=50,feedback=30,left=100,right=150"});
   FxOk({"render", "in.wav", "changed.wav", "--fx", "echo:mix=50,feedback=30,left=100,right=150", "--at", "0.3",
-        "echo:feedback=60"});
-  FxOk({"render", "rest.wav", "fresh.wav", "--fx", "echo:mix=50,feedback=60,left=100,right=150"});
+        "echo:mix=80"});
   const Audio plain = ReadAudio(Path("plain.wav"));
   const Audio changed = ReadAudio(Path("changed.wav"));
-  const Audio fresh = ReadAudio(Path("fresh.wav"));
   ASSERT_EQ(changed.Frames(), in.Frames());
-  ASSERT_EQ(fresh.Frames(), in.Frames() - change);
   for (std::size_t i = 0; i < 2 * change; ++i) ASSERT_EQ(plain.samples[i], changed.samples[i]) << "sample " << i;
-  for (std::size_t i = 0; i < fresh.samples.size(); ++i)
-    ASSERT_EQ(fresh.samples[i], changed.samples[2 * change + i]) << "sample " << 2 * change + i;
-  EXPECT_NE(plain.samples, changed.samples);
+  std::size_t first = 2 * change;
+  while (first < plain.samples.size() && plain.samples[first] == changed.samples[first]) ++first;
+  EXPECT_LT(first / 2 - change, 16u) << "the new mix comes in over a few milliseconds from the change";
 }
 
 TEST_F(RenderTest, AtTakesItsTimeInlineOrAsTheNextArgument) {

@@ -150,7 +150,12 @@ BASSDEF(HSTREAM) BASS_StreamCreate(DWORD freq, DWORD chans);
 BASSDEF(BOOL) BASS_StreamFree(HSTREAM handle);
 
 // DirectX 8 effects. SetFX returns the new effect's handle (0 on failure); the
-// new effect carries the documented defaults of its type.
+// new effect carries the documented defaults of its type. A replacement sounds like a
+// change of parameters: when an effect of the same type was removed from the channel
+// since the last block was pulled, the new one carries on its sound (its delay lines,
+// envelopes, filters, oscillators), takes its place among equal priorities, and comes
+// to its own parameters over a few milliseconds. An effect removed with no such
+// successor fades out over a few milliseconds.
 BASSDEF(HFX) BASS_ChannelSetFX(DWORD handle, DWORD type, int priority);
 BASSDEF(BOOL) BASS_ChannelRemoveFX(DWORD handle, HFX fx);
 // Refuses (BASS_ERROR_ILLPARAM) a record with a value outside its documented range

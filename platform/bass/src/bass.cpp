@@ -15,6 +15,7 @@
 #include "bass_probe.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
+#include "bassdsp/util.h"
 #include "file_source.h"
 
 namespace {
@@ -25,12 +26,35 @@ using bass_fx::EffectParams;
 // memory of a stream is sized once, when it is made.
 constexpr std::size_t kPieceFrames = 1024;
 
+// An effect replaced again and again faster than its fades keeps at most this many
+// voices; beyond that the quietest old one is dropped.
+constexpr std::size_t kMaxVoices = 8;
+
+// One running copy of an effect's processing. While a fade runs, an effect sounds as its
+// voices, each weighted by a gain going from `from` to `to`, plus (once removed) its own
+// input weighted by what the voices leave: the weights always add up to one.
+struct Voice {
+  std::unique_ptr<bassdsp::Processor> processor;
+  float from = 1.0f;
+  float to = 1.0f;
+};
+
+// An installed effect, or a removed one still fading out. A removed effect is kept until
+// a call other than pulling a block frees it, so that the audio path frees nothing.
 struct Effect {
-  HFX handle;
+  HFX handle;  // 0 once removed
   const EffectParams* type;
   int priority;
   std::array<unsigned char, bass_fx::kMaxRecordSize> params;
-  std::unique_ptr<bassdsp::Processor> processor;  // starts from silence
+  std::vector<Voice> voices;  // the newest, which takes new parameters, last
+  std::size_t fade_done = 0;  // frames of the current fade played, up to fade_length
+  std::size_t fade_length = 0;
+  bool heard = false;      // a block has passed through it
+  bool claimable = false;  // removed since the last block: a new effect of its type carries it on
+
+  bool removed() const { return handle == 0; }
+  bassdsp::Processor& lead() { return *voices.back().processor; }
+  bool fading() const { return fade_done < fade_length; }
 };
 
 struct Stream {
@@ -54,6 +78,9 @@ struct Stream {
   std::unique_ptr<bassdsp::EnvironmentReverb> environment;
   unsigned environment_generation = 0;
   std::vector<float> scratch;  // kPieceFrames frames
+  // For fades: a piece's input, one voice's output, and the fade's shape over the piece.
+  std::vector<float> fade_input, fade_work, fade_shape;
+  std::size_t fade_length = 1;  // frames
 };
 
 struct Library {
@@ -134,10 +161,15 @@ bool ValidFormat(DWORD freq, DWORD chans, int* error) {
 
 // Adds `stream`, whose format and source are set, with its processing state.
 HSTREAM AddStream(Stream stream) {
+  // A replacement and a removal are heard as a crossfade as long as a processor's glide.
+  stream.fade_length = static_cast<std::size_t>(std::max(1.0f, std::round(bassdsp::kGlideSeconds * static_cast<float>(stream.freq))));
   try {
     stream.environment = std::make_unique<bassdsp::EnvironmentReverb>();
     stream.environment->Init(static_cast<float>(stream.freq), static_cast<int>(stream.chans), kPieceFrames);
     stream.scratch.resize(kPieceFrames * stream.chans);
+    stream.fade_input.resize(kPieceFrames * stream.chans);
+    stream.fade_work.resize(kPieceFrames * stream.chans);
+    stream.fade_shape.resize(kPieceFrames);
   } catch (const std::bad_alloc&) {
     return Fail(BASS_ERROR_MEM, 0u);
   }
@@ -236,10 +268,80 @@ BOOL BASS_StreamFree(HSTREAM handle) {
 
 namespace {
 
+float FadeShape(std::size_t done, std::size_t length) {
+  return bassdsp::SmoothStep(static_cast<float>(done) / static_cast<float>(length));
+}
+
+float CurrentGain(const Effect& e, const Voice& v) {
+  return v.from + (v.to - v.from) * FadeShape(e.fade_done, e.fade_length);
+}
+
+// Every voice of `e` fades from where it is now to nothing, over the stream's fade length.
+void StartFadeOut(const Stream& stream, Effect& e) {
+  for (Voice& v : e.voices) {
+    v.from = CurrentGain(e, v);
+    v.to = 0.0f;
+  }
+  e.fade_done = 0;
+  e.fade_length = stream.fade_length;
+}
+
+// One piece through an effect that is fading: each voice runs on its own copy of the
+// input and the outputs are summed with their gains.
+void Crossfade(Stream& stream, Effect& e, float* at, std::size_t piece) {
+  const std::size_t chans = stream.chans;
+  const std::size_t samples = piece * chans;
+  float* input = stream.fade_input.data();
+  float* work = stream.fade_work.data();
+  float* shape = stream.fade_shape.data();
+  std::memcpy(input, at, samples * sizeof(float));
+  for (std::size_t n = 0; n < piece; ++n) shape[n] = FadeShape(e.fade_done + n, e.fade_length);
+
+  // What the voices leave goes to the input itself, which is nothing unless removed.
+  float input_from = 1.0f, input_to = 1.0f;
+  for (const Voice& v : e.voices) input_from -= v.from, input_to -= v.to;
+  if (!e.removed()) input_from = input_to = 0.0f;
+  for (std::size_t n = 0; n < piece; ++n) {
+    const float g = input_from + (input_to - input_from) * shape[n];
+    for (std::size_t c = 0; c < chans; ++c) at[n * chans + c] = g * input[n * chans + c];
+  }
+  for (Voice& v : e.voices) {
+    if (v.from == 0.0f && v.to == 0.0f) continue;  // silent for good: waits to be freed
+    std::memcpy(work, input, samples * sizeof(float));
+    v.processor->Process(work, piece);
+    for (std::size_t n = 0; n < piece; ++n) {
+      const float g = v.from + (v.to - v.from) * shape[n];
+      for (std::size_t c = 0; c < chans; ++c) at[n * chans + c] += g * work[n * chans + c];
+    }
+  }
+  e.fade_done = std::min(e.fade_done + piece, e.fade_length);
+  if (!e.fading())
+    for (Voice& v : e.voices) v.from = v.to;
+}
+
+void RunEffect(Stream& stream, Effect& e, float* at, std::size_t piece) {
+  e.heard = true;
+  if (e.fading()) {
+    Crossfade(stream, e, at, piece);
+  } else if (!e.removed()) {
+    e.lead().Process(at, piece);  // the voices before it have faded to nothing
+  }
+}
+
+// Frees what has faded out: silent voices, and removed effects with no voice left.
+// Never called while pulling a block.
+void Purge(Stream& stream) {
+  for (Effect& e : stream.effects)
+    std::erase_if(e.voices, [](const Voice& v) { return v.from == 0.0f && v.to == 0.0f; });
+  std::erase_if(stream.effects, [](const Effect& e) { return e.removed() && e.voices.empty(); });
+}
+
 // The stream's effects in order, then its share of the environment. Allocates
-// nothing, locks nothing.
+// nothing, frees nothing, locks nothing.
 void Process(Stream& stream, float* frames, std::size_t count) {
   Library& lib = Lib();
+  if (count > 0)
+    for (Effect& e : stream.effects) e.claimable = false;
   if (stream.environment_generation != lib.environment_generation) {
     stream.environment->SetParameters(lib.environment.volume, lib.environment.decay, lib.environment.damping);
     stream.environment_generation = lib.environment_generation;
@@ -248,7 +350,7 @@ void Process(Stream& stream, float* frames, std::size_t count) {
   for (std::size_t done = 0; done < count;) {
     const std::size_t piece = std::min(kPieceFrames, count - done);
     float* at = frames + done * stream.chans;
-    for (Effect& e : stream.effects) e.processor->Process(at, piece);
+    for (Effect& e : stream.effects) RunEffect(stream, e, at, piece);
     if (environment) {
       std::memcpy(stream.scratch.data(), at, piece * stream.chans * sizeof(float));
       stream.environment->Process(stream.scratch.data(), stream.eax_mix, at, piece);
@@ -310,20 +412,51 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
   if (!stream) return Fail(BASS_ERROR_HANDLE, 0u);
   const EffectParams* info = bass_fx::Find(type);
   if (!info) return Fail(BASS_ERROR_ILLTYPE, 0u);
+  Purge(*stream);
   const auto defaults = bass_fx::DefaultBytes(*info);
-  std::unique_ptr<bassdsp::Processor> processor;
+  // A removed effect of this type that no block has passed since carries on in the new
+  // one: its voices fade out from where they are while a copy of the newest fades in,
+  // so the new parameters come in as a change of the same sound.
+  auto claimed = std::find_if(stream->effects.begin(), stream->effects.end(),
+                              [&](const Effect& e) { return e.claimable && e.type == info; });
+  Effect effect{0, info, priority, defaults, {}};
   try {
-    processor = bassdsp::MakeProcessor(type);
-    processor->Init(static_cast<float>(stream->freq), static_cast<int>(stream->chans));
+    std::unique_ptr<bassdsp::Processor> processor;
+    if (claimed != stream->effects.end()) {
+      processor = claimed->lead().Clone();
+      effect.voices.reserve(claimed->voices.size() + 1);
+    } else {
+      processor = bassdsp::MakeProcessor(type);
+      processor->Init(static_cast<float>(stream->freq), static_cast<int>(stream->chans));
+    }
     processor->SetParameters(defaults.data());
+    effect.voices.push_back({std::move(processor), 1.0f, 1.0f});
   } catch (const std::bad_alloc&) {
     return Fail(BASS_ERROR_MEM, 0u);
   }
+  if (claimed != stream->effects.end()) {
+    Voice incoming = std::move(effect.voices.back());
+    effect.voices = std::move(claimed->voices);
+    if (effect.voices.size() >= kMaxVoices)
+      effect.voices.erase(std::min_element(effect.voices.begin(), effect.voices.end(),
+                                           [](const Voice& a, const Voice& b) { return a.from < b.from; }));
+    effect.voices.push_back(std::move(incoming));
+    effect.voices.back().from = 0.0f;
+    effect.fade_done = 0;
+    effect.fade_length = stream->fade_length;
+    effect.heard = true;
+  }
   const HFX fx = NewHandle();
-  // Higher priorities run first; an equal priority goes after those already there.
-  auto at = std::find_if(stream->effects.begin(), stream->effects.end(),
-                         [&](const Effect& e) { return e.priority < priority; });
-  stream->effects.insert(at, Effect{fx, info, priority, defaults, std::move(processor)});
+  effect.handle = fx;
+  if (claimed != stream->effects.end() && claimed->priority == priority) {
+    *claimed = std::move(effect);  // in the removed one's place, so the order sounds the same
+  } else {
+    if (claimed != stream->effects.end()) stream->effects.erase(claimed);
+    // Higher priorities run first; an equal priority goes after those already there.
+    auto at = std::find_if(stream->effects.begin(), stream->effects.end(),
+                           [&](const Effect& e) { return e.priority < priority; });
+    stream->effects.insert(at, std::move(effect));
+  }
   Lib().effect_owner.emplace(fx, handle);
   return Ok(fx);
 }
@@ -334,8 +467,19 @@ BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx) {
   if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
   auto owner = Lib().effect_owner.find(fx);
   if (owner == Lib().effect_owner.end() || owner->second != handle) return Fail(BASS_ERROR_HANDLE, 0);
-  std::erase_if(stream->effects, [&](const Effect& e) { return e.handle == fx; });
   Lib().effect_owner.erase(owner);
+  Purge(*stream);
+  auto removed = std::find_if(stream->effects.begin(), stream->effects.end(),
+                              [&](const Effect& e) { return e.handle == fx; });
+  if (!removed->heard) {
+    stream->effects.erase(removed);  // nothing of it was heard: nothing to fade
+    return Ok(1);
+  }
+  // Fades out to its input from the next block on, unless a new effect of its type
+  // carries it on first.
+  StartFadeOut(*stream, *removed);
+  removed->handle = 0;
+  removed->claimable = true;
   return Ok(1);
 }
 
@@ -345,7 +489,7 @@ BOOL BASS_FXSetParameters(HFX fx, const void* params) {
   if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
   if (!params || !bass_fx::InRange(*effect->type, params)) return Fail(BASS_ERROR_ILLPARAM, 0);
   std::memcpy(effect->params.data(), params, effect->type->record_size());
-  effect->processor->SetParameters(effect->params.data());
+  effect->lead().SetParameters(effect->params.data());
   return Ok(1);
 }
 
@@ -396,7 +540,7 @@ std::vector<Effect> Effects(DWORD handle) {
   std::vector<Effect> result;
   if (const Stream* stream = FindStream(handle)) {
     for (const ::Effect& e : stream->effects)
-      result.push_back({e.handle, e.type->type, e.priority, e.type->record_size(), e.params});
+      if (!e.removed()) result.push_back({e.handle, e.type->type, e.priority, e.type->record_size(), e.params});
   }
   return result;
 }

@@ -24,30 +24,49 @@ void Chorus::Update() {
   const float mix = params_.fWetDryMix * 0.01f;
   wet_ = mix;
   dry_ = 1.0f - mix;
-  feedback_ = params_.fFeedback * 0.01f;
+  const size_t steps = GlideSteps();
+  feedback_.To(params_.fFeedback * 0.01f, steps);
   lfo_.SetFrequency(params_.fFrequency);
-  lfo_.SetWaveform(params_.lWaveform == 0 ? Waveform::kTriangle : Waveform::kSine);
-  centre_ = params_.fDelay * sample_rate_ / 1000.0f;
-  sweep_ = centre_ * params_.fDepth * 0.005f;
+  Tap tap;
+  tap.waveform = params_.lWaveform == 0 ? Waveform::kTriangle : Waveform::kSine;
+  tap.centre = params_.fDelay * sample_rate_ / 1000.0f;
+  tap.sweep = tap.centre * params_.fDepth * 0.005f;
   // One offset per BASS_DX8_PHASE_* value, which the record's range keeps to 0..4.
   static constexpr float kOffsets[] = {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f};
-  right_offset_ = kOffsets[params_.lPhase];
+  tap.right_offset = kOffsets[params_.lPhase];
+  if (steps == 0) {
+    old_tap_ = tap;
+    new_tap_.Jump(1.0f);
+  } else if (tap.centre != tap_.centre || tap.sweep != tap_.sweep || tap.right_offset != tap_.right_offset ||
+             tap.waveform != tap_.waveform) {
+    // A change during a fade starts from whichever tap is heard the more.
+    if (new_tap_.value() >= 0.5f) old_tap_ = tap_;
+    new_tap_.Jump(0.0f);
+    new_tap_.To(1.0f, steps);
+  }
+  tap_ = tap;
 }
+
+// The LFO is read every kControlFrames and the delay moves linearly in between: a sweep
+// of at most 10 Hz sampled over 1 kHz is indistinguishable from a per-sample one, and the
+// oscillator drops out of the inner loop.
+constexpr size_t kControlFrames = 32;
 
 void Chorus::Process(float* x, size_t frames) {
   if (channels_ == 0) return;
-  // The LFO is read every kControlFrames and the delay glides linearly in between: a
-  // sweep of at most 10 Hz sampled over 1 kHz is indistinguishable from a per-sample one,
-  // and the oscillator drops out of the inner loop.
-  constexpr size_t kControlFrames = 32;
+  running_ = true;
+  if (new_tap_.moving() || feedback_.moving()) {
+    ProcessGliding(x, frames);
+    return;
+  }
   const auto stride = static_cast<size_t>(channels_);
-  const float dry = dry_, wet = wet_, feedback = feedback_;
+  const float dry = dry_, wet = wet_, feedback = feedback_.value();
   while (frames > 0) {
     const size_t count = frames < kControlFrames ? frames : kControlFrames;
     float start[2], end[2];
-    for (size_t c = 0; c < stride; ++c) start[c] = centre_ + sweep_ * lfo_.Value(c == 0 ? 0.0f : right_offset_);
+    for (size_t c = 0; c < stride; ++c) start[c] = tap_.Delay(lfo_, c);
     lfo_.Advance(count);
-    for (size_t c = 0; c < stride; ++c) end[c] = centre_ + sweep_ * lfo_.Value(c == 0 ? 0.0f : right_offset_);
+    for (size_t c = 0; c < stride; ++c) end[c] = tap_.Delay(lfo_, c);
     for (size_t c = 0; c < stride; ++c) {
       DelayLine& line = lines_[c];
       const float step = (end[c] - start[c]) / static_cast<float>(count);
@@ -59,6 +78,39 @@ void Chorus::Process(float* x, size_t frames) {
         *s = dry * in + wet * delayed;
       }
     }
+    x += count * stride;
+    frames -= count;
+  }
+}
+
+// As Process, reading at both taps and moving the blend and the feedback every sample.
+void Chorus::ProcessGliding(float* x, size_t frames) {
+  const auto stride = static_cast<size_t>(channels_);
+  const float dry = dry_, wet = wet_;
+  while (frames > 0) {
+    const size_t count = frames < kControlFrames ? frames : kControlFrames;
+    float start[2], end[2], old_start[2], old_end[2];
+    for (size_t c = 0; c < stride; ++c) start[c] = tap_.Delay(lfo_, c), old_start[c] = old_tap_.Delay(lfo_, c);
+    lfo_.Advance(count);
+    for (size_t c = 0; c < stride; ++c) end[c] = tap_.Delay(lfo_, c), old_end[c] = old_tap_.Delay(lfo_, c);
+    const Glide blend_at_start = new_tap_, feedback_at_start = feedback_;
+    for (size_t c = 0; c < stride; ++c) {
+      DelayLine& line = lines_[c];
+      Glide blend = blend_at_start, feedback = feedback_at_start;
+      const float step = (end[c] - start[c]) / static_cast<float>(count);
+      const float old_step = (old_end[c] - old_start[c]) / static_cast<float>(count);
+      float* s = x + c;
+      for (size_t n = 0; n < count; ++n, s += stride) {
+        const float in = *s;
+        const auto at = static_cast<float>(n);
+        const float old = line.ReadLinear(old_start[c] + old_step * at);
+        const float delayed = old + blend.Advance() * (line.ReadLinear(start[c] + step * at) - old);
+        line.Write(FlushTiny(in + feedback.Advance() * delayed));
+        *s = dry * in + wet * delayed;
+      }
+    }
+    new_tap_.Advance(count);
+    feedback_.Advance(count);
     x += count * stride;
     frames -= count;
   }

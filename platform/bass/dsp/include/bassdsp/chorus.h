@@ -23,11 +23,24 @@ class Chorus final : public EffectProcessor<Chorus, BASS_DX8_CHORUS> {
  private:
   void Allocate() override;
   void Update() override;
+  void ProcessGliding(float* interleaved, size_t frames);
 
   std::array<DelayLine, 2> lines_;
   Lfo lfo_;
-  float dry_ = 1.0f, wet_ = 0.0f, feedback_ = 0.0f;
-  float centre_ = 1.0f, sweep_ = 0.0f, right_offset_ = 0.0f;
+  float dry_ = 1.0f, wet_ = 0.0f;
+  // Where the line is read: the swept delay, in samples.
+  struct Tap {
+    float centre = 1.0f, sweep = 0.0f, right_offset = 0.0f;
+    Waveform waveform = Waveform::kSine;
+    float Delay(const Lfo& lfo, size_t channel) const {
+      return centre + sweep * lfo.Value(channel == 0 ? 0.0f : right_offset, waveform);
+    }
+  };
+  // A new sweep is faded in beside the old one, and the feedback glides, so that no step
+  // is written into the line to come round again.
+  Tap tap_, old_tap_;
+  Glide new_tap_;  // 0 reads at the old tap, 1 at the new
+  Glide feedback_;
 };
 
 }  // namespace bassdsp

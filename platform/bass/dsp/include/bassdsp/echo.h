@@ -21,10 +21,14 @@ class Echo final : public EffectProcessor<Echo, BASS_DX8_ECHO> {
   void Allocate() override;
   void Update() override;
 
+  void ProcessGliding(float* interleaved, size_t frames);
+
   std::array<DelayLine, 2> lines_;
   std::array<size_t, 2> delays_{{1, 1}};
-  float dry_ = 1.0f, wet_ = 0.0f, feedback_ = 0.0f;
-  bool cross_ = false;
+  // A new delay is faded in beside the old one, which a glide would sweep in pitch.
+  std::array<size_t, 2> old_delays_{{1, 1}};
+  Glide new_delay_;               // 0 reads the old delays, 1 the new ones
+  Glide wet_, feedback_, cross_;  // cross_ 1: each line's echo feeds the other line
 };
 
 }  // namespace bassdsp

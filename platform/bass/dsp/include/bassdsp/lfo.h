@@ -25,11 +25,13 @@ class Lfo {
   double phase() const { return phase_; }
 
   // Value at the current phase plus `offset` cycles (0.25 is +90 degrees), |offset| <= 1.
-  float Value(float offset = 0.0f) const {
+  float Value(float offset = 0.0f) const { return Value(offset, waveform_); }
+  // The same in another shape than the one set, for a blend of two.
+  float Value(float offset, Waveform waveform) const {
     double p = phase_ + Clamp(offset, -1.0f, 1.0f);
     p -= static_cast<double>(static_cast<long>(p));  // truncation, then fix negatives
     if (p < 0.0) p += 1.0;
-    return Shape(waveform_, static_cast<float>(p));
+    return Shape(waveform, static_cast<float>(p));
   }
 
   void Advance() {

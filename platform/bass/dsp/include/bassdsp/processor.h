@@ -41,6 +41,8 @@ class Processor {
   virtual void SetParameters(const void* record) = 0;
   // In place on interleaved frames; no allocation, lock or I/O.
   virtual void Process(float* interleaved, size_t frames) = 0;
+  // A copy that carries on from the same state and parameters (allocates).
+  virtual std::unique_ptr<Processor> Clone() const = 0;
 };
 
 // What every DirectX 8 effect repeats: its record (starting at the documented defaults),
@@ -55,6 +57,8 @@ class EffectProcessor : public Processor {
   void Init(float sample_rate, int channels) final {
     sample_rate_ = ClampSampleRate(sample_rate);
     channels_ = ClampChannels(channels);
+    glide_steps_ = static_cast<size_t>(kGlideSeconds * sample_rate_);
+    running_ = false;
     Allocate();
     Update();
     Reset();
@@ -67,6 +71,10 @@ class EffectProcessor : public Processor {
     if (channels_ != 0) Update();
   }
 
+  std::unique_ptr<Processor> Clone() const final {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+
  protected:
   // `type` is one of the offered DirectX 8 types whose record is `Record`.
   explicit EffectProcessor(uint32_t type)
@@ -77,10 +85,16 @@ class EffectProcessor : public Processor {
   // Turns params_ into processing values; allocates nothing.
   virtual void Update() = 0;
 
+  // Samples over which a processor that glides moves to a new setting: none until it
+  // has processed audio, so that a new processor starts at its parameters.
+  size_t GlideSteps() const { return running_ ? glide_steps_ : 0; }
+
   const bass_fx::EffectParams* effect_;
   Record params_;
   float sample_rate_ = 44100.0f;
   int channels_ = 0;  // 0 until Init
+  bool running_ = false;  // set by a gliding processor's Process
+  size_t glide_steps_ = 0;
 };
 
 // nullptr for an unknown type (including 6, the I3DL2 reverb, which nothing offers).

@@ -18,9 +18,12 @@ class Reverb final : public EffectProcessor<Reverb, BASS_DX8_REVERB> {
  private:
   void Allocate() override;
   void Update() override;
+  void Run(float* interleaved, size_t frames, float gain, float step);
 
   ReverbNetwork network_;
-  float in_gain_ = 1.0f, dry_ = 0.0f, wet_ = 1.0f;
+  float dry_ = 0.0f, wet_ = 1.0f;
+  // What enters and loops in the network glides, since a step there would ring on.
+  Glide in_gain_, decay_, high_decay_;
 };
 
 }  // namespace bassdsp
