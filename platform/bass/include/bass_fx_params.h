@@ -66,9 +66,11 @@ constexpr const EffectParams* Find(DWORD type) {
 }
 
 // Each field's default as a number, in record order; empty for an unknown type.
+// (Searched without a pointer test, which GCC's sanitizers keep out of constant expressions.)
 constexpr std::span<const float> DefaultValues(DWORD type) {
-  const EffectParams* effect = Find(type);
-  return effect ? std::span<const float>(effect->defaults.data(), effect->field_count) : std::span<const float>();
+  for (const EffectParams& effect : kEffects)
+    if (effect.type == type) return std::span<const float>(effect.defaults.data(), effect.field_count);
+  return {};
 }
 
 // The default record's bytes (zero past the record's end).
