@@ -68,9 +68,14 @@ constexpr const char* kRender = R"(Usage: vorlix-fx render IN OUT (--fx EFFECT[:
                         [--tail SECONDS] [--format f32|s16|s24] [--quiet] [--plugins DIR]
 
 Decodes IN, runs it through the chain of effects and writes OUT with IN's sample rate
-and channel count. OUT's extension picks the file format: .wav, .flac, .aiff/.aif or
-.ogg. OUT and PROJECT are written in full under temporary names, then renamed into
-place together: when either cannot be written, neither is left behind.
+and channel count (mono or stereo: others cannot be rendered). OUT's extension picks
+the file format: .wav, .flac, .aiff/.aif or .ogg. OUT and PROJECT are written in
+full under temporary names, then renamed into place together: when either cannot be
+written, neither is left behind. OUT may not be IN.
+
+IN - reads standard input, OUT - writes WAV to standard output, once the render has
+succeeded (both through temporary files in $TMPDIR). Warnings name every setting the
+effect does not hold as given, and samples beyond full scale.
 
   --fx EFFECT[:KEY=VALUE,...]
         add an effect to the chain (repeat for more; they run in the order given).
@@ -91,7 +96,8 @@ place together: when either cannot be written, neither is left behind.
   --tail SECONDS      go on for SECONDS of silence after IN ends, so that echoes and
                       reverberation ring out (default 0: OUT is as long as IN)
   --format f32|s16|s24
-        sample format (default: f32 for WAV and AIFF, s24 for FLAC; Ogg is Vorbis)
+        sample format (default: IN's where the container holds it, else f32 for
+        WAV and AIFF, s24 for FLAC; Ogg is Vorbis; float WAV is extensible WAV)
   --quiet             no progress bar (one is drawn on a terminal for renders
                       taking more than about a second)
 )";
@@ -103,6 +109,7 @@ Examples:
   vorlix-fx render song.wav hall.wav --fx eax:concerthall --tail 3
   vorlix-fx render song.wav out.wav --fx echo --at 2.5 echo:mix=0 --save echo.vrlx
   vorlix-fx render other.wav out.ogg --project echo.vrlx
+  sox song.flac -t wav - | vorlix-fx render - - --fx chorus -q | sox -t wav - out.mp3
 )";
 
 constexpr const char* kSave = R"(Usage: vorlix-fx save PROJECT --fx EFFECT[:KEY=VALUE,...] ... [--at SECONDS EFFECT:KEY=VALUE]

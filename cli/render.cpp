@@ -59,16 +59,17 @@ StreamHandle::~StreamHandle() {
   if (handle_) BASS_StreamFree(handle_);
 }
 
-HSTREAM OpenInput(const std::string& path) {
+HSTREAM OpenInput(const std::string& path, const std::string& name) {
+  const std::string& shown = name.empty() ? path : name;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) Fail("cannot open input " + path + ": " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) Fail("input " + path + " is a directory");
+  if (::stat(path.c_str(), &st) != 0) Fail("cannot open input " + shown + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) Fail("input " + shown + " is a directory");
   {
     std::ifstream probe(path, std::ios::binary);
-    if (!probe) Fail("cannot read input " + path + ": " + std::strerror(errno));
+    if (!probe) Fail("cannot read input " + shown + ": " + std::strerror(errno));
   }
   const HSTREAM stream = BASS_StreamCreateFile(path.c_str());
-  if (!stream) Fail("input " + path + ": " + BassError(BASS_ErrorGetCode()));
+  if (!stream) Fail("input " + shown + ": " + BassError(BASS_ErrorGetCode()));
   return stream;
 }
 

@@ -105,6 +105,7 @@ class StreamHandle {
 };
 
 // A stream decoding the audio file `path`; fails with a message naming the problem.
-HSTREAM OpenInput(const std::string& path);
+// `name` (if not empty) stands for the path in messages.
+HSTREAM OpenInput(const std::string& path, const std::string& name = "");
 
 }  // namespace cli

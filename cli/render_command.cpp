@@ -9,6 +9,7 @@
 #include "chain_request.h"
 #include "commands.h"
 #include "error.h"
+#include "pipe_ends.h"
 #include "progress.h"
 #include "render.h"
 #include "staged_file.h"
@@ -75,16 +76,24 @@ int RunRender(Args& args) {
     UsageFail("render needs IN and OUT (vorlix-fx render IN OUT --fx EFFECT...; see vorlix-fx render --help)");
   const std::string& in = positional[0];
   const std::string& out = positional[1];
-  const OutputFormat output = ChooseOutputFormat(out, format, FileSampleFormat(in));
-  // Writing OUT replaces the file; if it were IN, the input would be lost.
-  if (SameInode(in, out)) UsageFail("OUT " + out + " is the input file " + in + "; give another name");
+  const bool from_pipe = in == kStandardStream;
+  const bool to_pipe = out == kStandardStream;
+  // Standard output takes WAV; other formats need a name to say which.
+  const std::string out_name = to_pipe ? "standard output" : out;
+  const std::string in_name = from_pipe ? "standard input" : in;
+  ChooseOutputFormat(to_pipe ? "-.wav" : out, format);  // a bad OUT or --format is named before IN is read
+  if (!from_pipe && !to_pipe && SameInode(in, out)) UsageFail("OUT " + out + " is the input file " + in + "; give another name");
   if (!save.empty() && (SameFile(out, save) || SameInode(out, save))) UsageFail("OUT and --save " + save + " name the same file");
-  if (!save.empty() && SameInode(in, save)) UsageFail("--save " + save + " is the input file " + in);
+  if (!save.empty() && !from_pipe && SameInode(in, save)) UsageFail("--save " + save + " is the input file " + in);
 
   AudioLibrary library;
   const PluginFolder folder(plugins);
   Project project = BuildProject(request, folder);
-  StreamHandle stream(OpenInput(in));
+  std::optional<SpooledInput> spool;
+  if (from_pipe) spool.emplace();
+  const std::string& in_path = spool ? spool->Path() : in;
+  const OutputFormat output = ChooseOutputFormat(to_pipe ? "-.wav" : out, format, FileSampleFormat(in_path));
+  StreamHandle stream(OpenInput(in_path, in_name));
   if (tail) SetTail(stream.get(), *tail);
   // Saved before rendering, while the children hold their starting values.
   std::optional<KrnFileSaver> saved;
@@ -98,16 +107,22 @@ int RunRender(Args& args) {
     WriteProject(*project_file, *saved);
   }
   const BASS_CHANNELINFO info = StreamInfo(stream.get());
-  StagedFile audio_file(out, out);
+  StagedFile audio_file(to_pipe ? TemporaryTarget() : out, out_name);
   AudioWriter writer(audio_file, output, info.freq, info.chans);
-  std::optional<Progress> progress(std::in_place, Progress::Wanted(quiet), info.frames, "rendering " + in);
+  std::optional<Progress> progress(std::in_place, Progress::Wanted(quiet), info.frames, "rendering " + in_name);
   const RenderReport report = Render(stream.get(), project.chain, project.changes, writer, &*progress);
   writer.Finish();
-  if (project_file) PutInPlace({&*project_file, &audio_file});
-  else PutInPlace({&audio_file});
-  progress.reset();  // the bar's line ends before the warnings
+  progress.reset();  // the bar's line ends before the warnings and the output
+  if (to_pipe) {
+    if (project_file) PutInPlace({&*project_file});
+    CopyToStandardOutput(audio_file);
+  } else if (project_file) {
+    PutInPlace({&*project_file, &audio_file});
+  } else {
+    PutInPlace({&audio_file});
+  }
   WarnOfDeviations(report, project.chain);
-  writer.WarnOfClipping(out);
+  writer.WarnOfClipping(out_name);
   return 0;
 }
 

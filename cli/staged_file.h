@@ -26,6 +26,8 @@ class StagedFile {
   // Closes the descriptor if still held; fails naming the file when closing fails.
   void Close();
   const std::string& Target() const { return target_; }
+  // The temporary file's own name, for reading it back before it is put in place.
+  const std::string& Temporary() const { return temporary_; }
   const std::string& What() const { return what_; }
   // Fails naming the file, e.g. "cannot write out.wav: disk full".
   [[noreturn]] void Fail(const std::string& why) const;

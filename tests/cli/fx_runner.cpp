@@ -44,7 +44,7 @@ std::map<std::string, std::vector<unsigned char>> Snapshot(const fs::path& dir) 
   return files;
 }
 
-Result RunFx(const std::vector<std::string>& args, const fs::path& cwd) {
+Result RunFx(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& input) {
   const fs::path out_path = cwd / ".stdout", err_path = cwd / ".stderr";
   std::vector<std::string> argv_text = {VORLIX_FX};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -58,6 +58,11 @@ Result RunFx(const std::vector<std::string>& args, const fs::path& cwd) {
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    if (!input.empty()) {
+      const int in = ::open(input.c_str(), O_RDONLY);
+      if (in < 0 || ::dup2(in, 0) < 0) ::_exit(127);
+      ::close(in);
+    }
     ::dup2(out, 1);
     ::dup2(err, 2);
     ::close(out);

@@ -17,8 +17,10 @@ struct Result {
   std::string err;
 };
 
-// Runs vorlix-fx with `args` in `cwd`, standard output and error captured.
-Result RunFx(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// Runs vorlix-fx with `args` in `cwd`, standard output and error captured, standard
+// input read from `input` when one is given.
+Result RunFx(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+             const std::filesystem::path& input = {});
 
 struct Audio {
   std::vector<float> samples;  // interleaved

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 
 namespace fxtest {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kRate = 22050;
 
@@ -358,6 +361,46 @@ TEST_F(RenderTest, ProjectChangesPastTheEndAreSkippedWithAWarning) {
   EXPECT_EQ(r.err, "vorlix-fx: warning: the project's change at 2.5 s lies outside the input (0.5 s long) and is skipped\n");
   FxOk({"render", "in.wav", "short.wav", "--project", "short.vrlx"});
   EXPECT_EQ(ReadBytes(Path("long.wav")), ReadBytes(Path("short.wav")));
+}
+
+// "-" as IN and OUT: the program in a pipe gives what it gives between files, a
+// failure gives the next program nothing, and no temporary file is left behind.
+TEST_F(RenderTest, DashReadsStandardInputAndWritesStandardOutput) {
+  ASSERT_EQ(::setenv("TMPDIR", Path("tmp").c_str(), 1), 0);
+  fs::create_directory(Path("tmp"));
+  WriteAudio(Path("in.wav"), Tones(kRate, 2, 0.4), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const std::vector<std::string> chain = {"--fx", "echo:mix=40,left=100", "--at", "0.2", "echo:mix=10"};
+  const auto render = [&](const std::string& in, const std::string& out, const fs::path& input = {}) {
+    std::vector<std::string> args = {"render", in, out};
+    args.insert(args.end(), chain.begin(), chain.end());
+    return RunFx(args, dir_, input);
+  };
+  ASSERT_EQ(render("in.wav", "files.wav").status, 0);
+  const std::vector<unsigned char> expected = ReadBytes(Path("files.wav"));
+
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"-", "-"}, {"in.wav", "-"}, {"-", "piped.wav"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.in) + " " + c.out);
+    const Result r = render(c.in, c.out, Path("in.wav"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<unsigned char> got =
+        std::string(c.out) == "-" ? std::vector<unsigned char>(r.out.begin(), r.out.end()) : ReadBytes(Path(c.out));
+    EXPECT_TRUE(got == expected) << got.size() << " bytes, expected " << expected.size();
+  }
+
+  WriteBytes(Path("text.txt"), {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
+  const Result garbage = render("-", "-", Path("text.txt"));
+  EXPECT_EQ(garbage.status, 1);
+  EXPECT_EQ(garbage.err, "vorlix-fx: input standard input: not an audio file that can be read\n");
+  EXPECT_EQ(garbage.out, "");
+  const Result late = RunFx({"render", "-", "-", "--fx", "echo", "--at", "9", "echo:mix=1"}, dir_, Path("in.wav"));
+  EXPECT_EQ(late.status, 2);
+  EXPECT_EQ(late.out, "");
+  EXPECT_TRUE(fs::is_empty(Path("tmp"))) << "a temporary file is left";
 }
 
 }  // namespace
