@@ -13,6 +13,7 @@
 #include "text.h"
 #include "vorlix/file.h"
 #include "vorlix/guid.h"
+#include "vorlix/little_endian.h"
 
 namespace cli {
 namespace {
@@ -27,13 +28,6 @@ constexpr unsigned long kGuidTextSize = 36;
 constexpr unsigned long kChangeSize = 20;
 // Far beyond any real chain; keeps a corrupt count from driving the loader.
 constexpr std::uint32_t kMaxEffects = 64;
-
-void Put32(unsigned char* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-std::uint32_t Get32(const unsigned char* at) {
-  return std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8) | (std::uint32_t{at[2]} << 16) | (std::uint32_t{at[3]} << 24);
-}
 
 void Block(KrnFileSaver& saver, const char* tag, const void* data, unsigned long size) {
   saver.SaveTag(tag);
@@ -60,9 +54,9 @@ bool AtOwnBlock(KrnFileLoader& loader) {
 KrnFileSaver PrepareProject(Project& project) {
   KrnFileSaver saver;
   unsigned char header[kHeaderSize];
-  Put32(header, kLayoutVersion);
-  Put32(header + 4, static_cast<std::uint32_t>(project.chain.Size()));
-  Put32(header + 8, static_cast<std::uint32_t>(project.changes.size()));
+  vorlix::StoreLe32(header, kLayoutVersion);
+  vorlix::StoreLe32(header + 4, static_cast<std::uint32_t>(project.chain.Size()));
+  vorlix::StoreLe32(header + 8, static_cast<std::uint32_t>(project.changes.size()));
   Block(saver, kHeaderTag, header, kHeaderSize);
   for (std::size_t i = 0; i < project.chain.Size(); ++i) {
     ChainEffect& effect = project.chain[i];
@@ -72,8 +66,8 @@ KrnFileSaver PrepareProject(Project& project) {
   for (const TimedChange& change : project.changes) {
     unsigned char data[kChangeSize];
     std::memcpy(data, &change.seconds, 8);
-    Put32(data + 8, static_cast<std::uint32_t>(change.effect));
-    Put32(data + 12, static_cast<std::uint32_t>(change.child));
+    vorlix::StoreLe32(data + 8, static_cast<std::uint32_t>(change.effect));
+    vorlix::StoreLe32(data + 12, static_cast<std::uint32_t>(change.child));
     std::memcpy(data + 16, &change.value, 4);
     Block(saver, kChangeTag, data, kChangeSize);
   }
@@ -107,9 +101,9 @@ Project LoadProject(const std::string& path, const PluginFolder& plugins) {
 
   unsigned char header[kHeaderSize];
   if (!ReadBlock(loader, kHeaderTag, header, kHeaderSize)) Fail(where + "not a vorlix-fx project (no chain header)");
-  if (Get32(header) != kLayoutVersion) Fail(where + "unsupported layout version " + std::to_string(Get32(header)));
-  const std::uint32_t effect_count = Get32(header + 4);
-  const std::uint32_t change_count = Get32(header + 8);
+  if (vorlix::LoadLe32(header) != kLayoutVersion) Fail(where + "unsupported layout version " + std::to_string(vorlix::LoadLe32(header)));
+  const std::uint32_t effect_count = vorlix::LoadLe32(header + 4);
+  const std::uint32_t change_count = vorlix::LoadLe32(header + 8);
   if (effect_count == 0 || effect_count > kMaxEffects) Fail(where + "corrupt effect count " + std::to_string(effect_count));
 
   Project project;
@@ -162,8 +156,8 @@ Project LoadProject(const std::string& path, const PluginFolder& plugins) {
     TimedChange change{};
     change.from_project = true;
     std::memcpy(&change.seconds, data, 8);
-    const std::uint32_t effect = Get32(data + 8);
-    const std::uint32_t child = Get32(data + 12);
+    const std::uint32_t effect = vorlix::LoadLe32(data + 8);
+    const std::uint32_t child = vorlix::LoadLe32(data + 12);
     std::memcpy(&change.value, data + 16, 4);
     if (!std::isfinite(change.seconds) || change.seconds < 0.0) Fail(where + which + " has a corrupt time");
     if (effect >= project.chain.Size()) Fail(where + which + " refers to effect " + std::to_string(effect) + " of " + std::to_string(project.chain.Size()));

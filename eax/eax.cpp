@@ -3,6 +3,7 @@
 
 #include "tables.h"
 #include "vorlix/debug.h"
+#include "vorlix/little_endian.h"
 
 namespace {
 
@@ -58,9 +59,8 @@ void Oru_EAXStream::SetEaxEffect(BassStream* stream) {
 // The base's data, then the environment number as a 4-byte little-endian block.
 bool Oru_EAXStream::SaveChannel(KrnFileSaver& saver) {
   if (!Krn_Channel::SaveChannel(saver)) return false;
-  const auto bits = static_cast<std::uint32_t>(environment);
-  const unsigned char value[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                                  static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+  unsigned char value[4];
+  vorlix::StoreLe32(value, static_cast<std::uint32_t>(environment));
   saver.SaveTag(kBlockTag);
   saver.SaveBlockSize(sizeof(value));
   saver.SaveDataToFile(value, sizeof(value));
@@ -73,9 +73,7 @@ bool Oru_EAXStream::LoadChannel(KrnFileLoader& loader, Krn_ChannelGroup* group) 
   if (!Krn_Channel::LoadChannel(loader, group)) return false;
   unsigned char value[4];
   if (frame::ReadBlock(loader, kBlockTag, value, sizeof(value))) {
-    const std::uint32_t bits = std::uint32_t{value[0]} | (std::uint32_t{value[1]} << 8) |
-                               (std::uint32_t{value[2]} << 16) | (std::uint32_t{value[3]} << 24);
-    environment = static_cast<std::int32_t>(bits);
+    environment = static_cast<std::int32_t>(vorlix::LoadLe32(value));
   }
   changed = true;
   return true;

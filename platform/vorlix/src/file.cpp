@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "file_io.h"
+#include "vorlix/little_endian.h"
 
 namespace {
 
@@ -11,15 +12,6 @@ constexpr unsigned char kMagic[4] = {'V', 'R', 'L', 'X'};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kBlockHeaderSize = 8;
-
-void PutU32(unsigned char* out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint32_t GetU32(const unsigned char* in) {
-  return std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) | (std::uint32_t{in[2]} << 16) |
-         (std::uint32_t{in[3]} << 24);
-}
 
 }  // namespace
 
@@ -53,7 +45,7 @@ int KrnFileSaver::SaveBlockSize(unsigned long size) {
     return 0;
   }
   unsigned char bytes[4];
-  PutU32(bytes, static_cast<std::uint32_t>(size));
+  vorlix::StoreLe32(bytes, static_cast<std::uint32_t>(size));
   if (!Append(bytes, 4)) return 0;
   remaining_ = static_cast<std::uint32_t>(size);
   expect_ = remaining_ == 0 ? Expect::kTag : Expect::kData;
@@ -76,7 +68,7 @@ std::vector<unsigned char> KrnFileSaver::FileBytes() const {
   if (failed_ || expect_ != Expect::kTag) return {};
   std::vector<unsigned char> file(kHeaderSize);
   std::memcpy(file.data(), kMagic, 4);
-  PutU32(file.data() + 4, kVersion);
+  vorlix::StoreLe32(file.data() + 4, kVersion);
   file.insert(file.end(), body_.begin(), body_.end());
   return file;
 }
@@ -114,13 +106,13 @@ bool KrnFileLoader::Open(std::vector<unsigned char> file, std::string* error) {
   };
   if (file.size() < kHeaderSize || std::memcmp(file.data(), kMagic, 4) != 0)
     return fail("not a project file (bad magic)");
-  const std::uint32_t version = GetU32(file.data() + 4);
+  const std::uint32_t version = vorlix::LoadLe32(file.data() + 4);
   if (version != kVersion)
     return fail("unsupported project file version " + std::to_string(version));
   for (std::size_t at = kHeaderSize; at < file.size();) {
     if (file.size() - at < kBlockHeaderSize)
       return fail("truncated block header at byte " + std::to_string(at));
-    const std::uint32_t size = GetU32(file.data() + at + 4);
+    const std::uint32_t size = vorlix::LoadLe32(file.data() + at + 4);
     if (size > file.size() - at - kBlockHeaderSize)
       return fail("block at byte " + std::to_string(at) + " runs past the end of the file");
     at += kBlockHeaderSize + size;
@@ -165,13 +157,13 @@ bool KrnFileLoader::GetInfoIfTag(char* const tag) {
 }
 
 unsigned long KrnFileLoader::TagDataSize() const {
-  return AtEnd() ? 0 : GetU32(file_.data() + position_ + 4);
+  return AtEnd() ? 0 : vorlix::LoadLe32(file_.data() + position_ + 4);
 }
 
 std::size_t KrnFileLoader::BlocksLeft() const {
   std::size_t count = 0;
   // Open checked that every block lies inside the file.
-  for (std::size_t at = position_; at < file_.size(); at += kBlockHeaderSize + GetU32(file_.data() + at + 4)) ++count;
+  for (std::size_t at = position_; at < file_.size(); at += kBlockHeaderSize + vorlix::LoadLe32(file_.data() + at + 4)) ++count;
   return count;
 }
 
