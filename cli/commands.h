@@ -13,6 +13,7 @@ int RunList(Args& args);
 int RunRender(Args& args);
 int RunSave(Args& args);
 int RunDemo(Args& args);
+int RunValidate(Args& args);
 
 // The help of `command` ("" for the overview); false for an unknown command.
 bool PrintHelp(std::string_view command, std::FILE* to);
