@@ -208,6 +208,34 @@ TEST_P(NetworkDecay, ImpulseResponseFallsSixtyDecibelsInTheSetTime) {
 
 INSTANTIATE_TEST_SUITE_P(Seconds, NetworkDecay, ::testing::Values(0.1, 0.5, 3.0));
 
+// The network runs a block as stretches in which no delay line wraps, several frames at a
+// time; any block split must give what one frame at a time gives, across many wraps.
+TEST(ReverbNetwork, BlocksOfAnySizeMatchFrameByFrame) {
+  constexpr float kRate = 44100.0f;
+  constexpr size_t kFrames = 9000;  // more than twice the longest line
+  const std::vector<float> noise = dsptest::Noise(kFrames, 0.5f, 1, 5);
+  std::vector<float> right_in(noise.rbegin(), noise.rend());
+  ReverbNetwork reference;
+  reference.Init(kRate);
+  reference.SetDecay(2.0f, 0.7f);
+  std::vector<float> left(kFrames), right(kFrames);
+  for (size_t i = 0; i < kFrames; ++i) reference.Process(noise[i], right_in[i], &left[i], &right[i]);
+  for (size_t block : {3u, 64u, 1000u}) {
+    ReverbNetwork net;
+    net.Init(kRate);
+    net.SetDecay(2.0f, 0.7f);
+    std::vector<float> l(kFrames), r(kFrames);
+    for (size_t start = 0; start < kFrames; start += block) {
+      const size_t n = std::min(block, kFrames - start);
+      net.Process(noise.data() + start, right_in.data() + start, l.data() + start, r.data() + start, n);
+    }
+    for (size_t i = 0; i < kFrames; ++i) {
+      ASSERT_NEAR(l[i], left[i], 1e-6f) << "block " << block << " frame " << i;
+      ASSERT_NEAR(r[i], right[i], 1e-6f) << "block " << block << " frame " << i;
+    }
+  }
+}
+
 // The distortion's per-sample logarithm against the library's, over the whole range its
 // argument takes (0 up to k times the largest float), with the bound the header states.
 TEST(FastMath, Log1pIsWithinFourUnitsInTheLastPlace) {
