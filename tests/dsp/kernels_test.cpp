@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -250,6 +251,32 @@ TEST(FastMath, Log1pIsWithinFourUnitsInTheLastPlace) {
   }
   EXPECT_LT(worst, 8e-16);
   EXPECT_EQ(Log1p(Doubles2{0.0, 0.0})[0], 0.0);
+}
+
+// The compressor's gain curve: log2 over every normal float, 2^y over its whole range, both
+// against double precision, with the bounds the header states.
+TEST(FastMath, Log2AndExp2StayWithinTheirStatedBounds) {
+  double worst_log = 0.0, worst_exp = 0.0;
+  for (float x = std::numeric_limits<float>::min(); x < std::numeric_limits<float>::max() / 1.001f; x *= 1.001f) {
+    const Lanes4 got = Log2(Lanes4{x, x * 1.0002f, x * 1.0004f, x * 1.0006f});
+    for (int k = 0; k < 4; ++k) {
+      const double want = std::log2(static_cast<double>(x) * (1.0 + 0.0002 * k));
+      worst_log = std::max(worst_log, std::fabs(got[k] - want) / (3e-7 + 1.2e-7 * std::fabs(want)));
+    }
+  }
+  for (float y = -126.0f; y <= 0.0f; y += 0.0037f) {
+    const std::array<float, 4> ys = {y, y * 0.5f, y * 0.25f, std::fmin(0.0f, y + 1e-4f)};
+    const Lanes4 got = Exp2(LoadAt<Lanes4>(ys.data()));
+    for (size_t k = 0; k < 4; ++k) {
+      const double exact = std::exp2(static_cast<double>(ys[k]));
+      worst_exp = std::max(worst_exp, std::fabs(got[k] - exact) / exact);
+    }
+  }
+  EXPECT_LT(worst_log, 1.0);  // the error as a share of its bound
+  EXPECT_LT(worst_exp, 2.5e-7);
+  // Out-of-range lanes give some value and leave the others alone.
+  const Lanes4 mixed = Exp2(Lanes4{-1.0f, NAN, -500.0f, 3.0f});
+  EXPECT_NEAR(mixed[0], 0.5f, 1e-7f);
 }
 
 class Oversampling : public ::testing::TestWithParam<int> {};

@@ -12,6 +12,7 @@ namespace bassdsp {
 #if defined(__GNUC__) || defined(__clang__)
 typedef float Lanes4 __attribute__((vector_size(16)));
 typedef int LaneMask4 __attribute__((vector_size(16)));
+typedef unsigned ULanes4 __attribute__((vector_size(16)));
 typedef double Doubles2 __attribute__((vector_size(16)));
 typedef long long DoubleMask2 __attribute__((vector_size(16)));
 #else
