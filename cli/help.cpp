@@ -8,7 +8,6 @@
 #include "known_effects.h"
 #include "plugin_folder.h"
 #include "text.h"
-#include "validate/validator.h"
 
 #ifndef VORLIX_FX_PLUGIN_RELDIR
 #error "VORLIX_FX_PLUGIN_RELDIR must name the default plug-in folder relative to the program's folder"
@@ -139,16 +138,6 @@ Examples:
   vorlix-fx demo --out /tmp/fx --format f32
 )";
 
-constexpr const char* kValidate = R"(Usage: vorlix-fx validate [--strictness 1-10] [--seed N] [--plugins DIR] [MODULE_FILE_OR_GUID ...]
-
-Loads each module cold, as the host does, and runs the checks of the strictness level
-on it (default 5): one line per check, "pass" or "FAIL" and what was found. Without
-a module named, every module of the plug-in folder. A GUID names the module of the
-plug-in folder; a file is loaded from where it is. The exit status is 1 when any
-check fails. The random values come from the seed (default 1): the same seed gives
-the same run. Checks by level (each level runs those of the levels below it too):
-)";
-
 }  // namespace
 
 bool PrintHelp(std::string_view command, std::FILE* to) {
@@ -157,7 +146,6 @@ bool PrintHelp(std::string_view command, std::FILE* to) {
                      : command == "render"                ? kRender
                      : command == "save"                  ? kSave
                      : command == "demo"                  ? kDemo
-                     : command == "validate"              ? kValidate
                                                           : nullptr;
   if (!text) return false;
   std::fputs(text, to);
@@ -171,11 +159,6 @@ bool PrintHelp(std::string_view command, std::FILE* to) {
     }
     std::fputs(("\n" + WrapList("EAX environments: ", EnvironmentList(), 0)).c_str(), to);
     std::fputs(kRenderExamples, to);
-  }
-  if (text == kValidate) {
-    for (const validate::CheckInfo& check : validate::Checks())
-      std::fprintf(to, "  %2d  %-17s %s\n", check.level, check.name, check.what);
-    std::fputs("\nExamples:\n  vorlix-fx validate --strictness 10\n  vorlix-fx validate ./5D0A7E21-3B9C-4F62-A1D4-70E8C2B915F3.so --seed 7\n", to);
   }
   return true;
 }

@@ -31,6 +31,7 @@ int Run(int argc, char** argv) {
   }
   if (command == "--help" || command == "-h" || command == "help") {
     const std::string topic = rest.empty() ? "" : rest.front();
+    if (topic == "validate") return cli::PrintValidateHelp(stdout), 0;
     if (!cli::PrintHelp(topic, stdout)) cli::UsageFail("no help for '" + topic + "'; commands: list, render, save, demo, validate");
     return 0;
   }

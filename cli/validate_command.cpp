@@ -14,6 +14,16 @@
 namespace cli {
 namespace {
 
+constexpr const char* kValidate = R"(Usage: vorlix-fx validate [--strictness 1-10] [--seed N] [--plugins DIR] [MODULE_FILE_OR_GUID ...]
+
+Loads each module cold, as the host does, and runs the checks of the strictness level
+on it (default 5): one line per check, "pass" or "FAIL" and what was found. Without
+a module named, every module of the plug-in folder. A GUID names the module of the
+plug-in folder; a file is loaded from where it is. The exit status is 1 when any
+check fails. The random values come from the seed (default 1): the same seed gives
+the same run. Checks by level (each level runs those of the levels below it too):
+)";
+
 std::uint64_t ParseSeed(const std::string& text) {
   std::uint64_t seed = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
@@ -37,12 +47,21 @@ std::string ModulePath(const std::string& folder, const std::string& named) {
 
 }  // namespace
 
+void PrintValidateHelp(std::FILE* to) {
+  std::fputs(kValidate, to);
+  for (const validate::CheckInfo& check : validate::Checks())
+    std::fprintf(to, "  %2d  %-17s %s\n", check.level, check.name, check.what);
+  std::fputs("\nExamples:\n  vorlix-fx validate --strictness 10\n"
+             "  vorlix-fx validate ./5D0A7E21-3B9C-4F62-A1D4-70E8C2B915F3.so --seed 7\n",
+             to);
+}
+
 int RunValidate(Args& args) {
   std::string plugins;
   validate::Options options;
   std::vector<std::string> named;
   while (args.Next()) {
-    if (args.Is("--help") || args.Is("-h")) return PrintHelp("validate", stdout), 0;
+    if (args.Is("--help") || args.Is("-h")) return PrintValidateHelp(stdout), 0;
     if (args.Is("--plugins")) plugins = args.Value();
     else if (args.Is("--strictness")) options.strictness = ParseStrictness(args.Value());
     else if (args.Is("--seed")) options.seed = ParseSeed(args.Value());
