@@ -1,7 +1,13 @@
 // `vorlix-fx validate`: the validator's checks on named modules or on every module of
 // the plug-in folder, one line per check.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "commands.h"
 #include "error.h"
@@ -45,6 +51,45 @@ std::string ModulePath(const std::string& folder, const std::string& named) {
   return named;
 }
 
+void PrintVerdict(const validate::Verdict& verdict) {
+  std::printf("  %-4s  %-17s %s\n", verdict.passed ? "pass" : "FAIL", verdict.check.c_str(),
+              Printable(verdict.detail).c_str());
+  std::fflush(stdout);
+}
+
+// The exit status of a validation process whose module failed a check; 0 when none did.
+constexpr int kChecksFailed = 3;
+
+// Validates one module in a process of its own, so that a module that crashes (or
+// that a sanitizer stops) fails its own validation and the others still run. True
+// when every check passed.
+bool ValidateApart(const std::string& path, const validate::Options& options) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = ::fork();
+  if (child < 0) Fail("cannot start a process to validate " + path + ": " + std::strerror(errno));
+  if (child == 0) {
+    bool passed = false;
+    try {
+      passed = validate::ValidateModule(path, options, PrintVerdict).Passed();
+    } catch (const std::exception& e) {
+      PrintVerdict({"validator", false, std::string("the validation stopped: ") + e.what()});
+    }
+    std::fflush(stdout);
+    std::_Exit(passed ? 0 : kChecksFailed);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) Fail("cannot wait for the validation of " + path + ": " + std::strerror(errno));
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kChecksFailed))
+    return WEXITSTATUS(status) == 0;
+  const std::string how = WIFSIGNALED(status)
+                              ? "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
+                              : "ended with status " + std::to_string(WEXITSTATUS(status));
+  PrintVerdict({"crash", false, "the validation " + how + " in the check after the last one shown"});
+  return false;
+}
+
 }  // namespace
 
 void PrintValidateHelp(std::FILE* to) {
@@ -81,11 +126,7 @@ int RunValidate(Args& args) {
   for (const std::string& path : paths) {
     std::printf("%s\n", Printable(path).c_str());
     std::fflush(stdout);
-    const validate::ModuleReport report = validate::ValidateModule(path, options, [](const validate::Verdict& v) {
-      std::printf("  %-4s  %-17s %s\n", v.passed ? "pass" : "FAIL", v.check.c_str(), Printable(v.detail).c_str());
-      std::fflush(stdout);
-    });
-    if (!report.Passed()) ++failed;
+    if (!ValidateApart(path, options)) ++failed;
   }
   std::printf("%zu module(s) validated at strictness %d with seed %llu: %zu passed, %zu failed\n", paths.size(),
               options.strictness, static_cast<unsigned long long>(options.seed), paths.size() - failed, failed);

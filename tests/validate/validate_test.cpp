@@ -149,18 +149,26 @@ TEST(ValidateCommand, ReportsEachCheckAndFailsOnAnyFailure) {
   struct Case {
     std::string args;
     int status;
-    const char* says;
+    std::vector<std::string> says;
   };
   const std::string sticky = std::string(BROKEN_DIR) + "/broken_sticky_flag/0BAD0001-0000-4000-8000-00000000F1A6.so";
+  const std::string overrun = std::string(BROKEN_DIR) + "/broken_overrun/" + kReverbGuid + ".so";
   const std::string real_folder = fs::path(kRealModules[0]).parent_path().string();
-  for (const Case& c : {Case{"--strictness 3 " + sticky, 1, "  FAIL  has-changed       hasChanged returned true"},
-                        Case{"--strictness 1 --plugins " + real_folder, 0, "9 module(s) validated at strictness 1"},
-                        Case{"--strictness 3 --plugins " + real_folder + " " + kReverbGuid, 0, "  pass  shared-slot"},
-                        Case{"--strictness 11", 2, "--strictness takes a level from 1 to 10"},
-                        Case{"--seed x", 2, "--seed takes a whole number"}}) {
+  const Case cases[] = {
+      {"--strictness 3 " + sticky, 1, {"  FAIL  has-changed       hasChanged returned true"}},
+      // It overruns its buffer on a long block and dies: the command says so, and goes on.
+      {"--strictness 7 " + overrun + " " + sticky, 1,
+       {"  pass  state-round-trip", "  FAIL  crash             the validation ", "  FAIL  has-changed",
+        "2 module(s) validated at strictness 7 with seed 1: 0 passed, 2 failed"}},
+      {"--strictness 1 --plugins " + real_folder, 0, {"9 module(s) validated at strictness 1"}},
+      {"--strictness 3 --plugins " + real_folder + " " + kReverbGuid, 0, {"  pass  shared-slot"}},
+      {"--strictness 11", 2, {"--strictness takes a level from 1 to 10"}},
+      {"--seed x", 2, {"--seed takes a whole number"}},
+  };
+  for (const Case& c : cases) {
     const CommandRun run = RunFx(c.args);
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
-    EXPECT_THAT(run.out, HasSubstr(c.says)) << c.args;
+    for (const std::string& text : c.says) EXPECT_THAT(run.out, HasSubstr(text)) << c.args;
   }
 }
 
