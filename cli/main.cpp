@@ -32,7 +32,8 @@ int Run(int argc, char** argv) {
   if (command == "--help" || command == "-h" || command == "help") {
     const std::string topic = rest.empty() ? "" : rest.front();
     if (topic == "validate") return cli::PrintValidateHelp(stdout), 0;
-    if (!cli::PrintHelp(topic, stdout)) cli::UsageFail("no help for '" + topic + "'; commands: list, render, save, demo, validate");
+    if (!cli::PrintHelp(topic, stdout))
+      cli::UsageFail("no help for '" + topic + "'; commands: list, render, save, demo, validate");
     return 0;
   }
   cli::Args args(command, std::move(rest));

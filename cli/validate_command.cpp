@@ -20,7 +20,8 @@
 namespace cli {
 namespace {
 
-constexpr const char* kValidate = R"(Usage: vorlix-fx validate [--strictness 1-10] [--seed N] [--plugins DIR] [MODULE_FILE_OR_GUID ...]
+constexpr const char* kValidate =
+    R"(Usage: vorlix-fx validate [--strictness 1-10] [--seed N] [--plugins DIR] [MODULE_FILE_OR_GUID ...]
 
 Loads each module cold, as the host does, and runs the checks of the strictness level
 on it (default 5): one line per check, "pass" or "FAIL" and what was found. Without
@@ -47,7 +48,8 @@ int ParseStrictness(const std::string& text) {
 
 // A GUID names the plug-in folder's module of that type; anything else is a file.
 std::string ModulePath(const std::string& folder, const std::string& named) {
-  if (const auto guid = vorlix::ParseGuid(named)) return folder + "/" + vorlix::FormatGuid(*guid) + vorlix::ModuleSuffix();
+  if (const auto guid = vorlix::ParseGuid(named))
+    return folder + "/" + vorlix::FormatGuid(*guid) + vorlix::ModuleSuffix();
   return named;
 }
 
@@ -83,9 +85,9 @@ bool ValidateApart(const std::string& path, const validate::Options& options) {
     if (errno != EINTR) Fail("cannot wait for the validation of " + path + ": " + std::strerror(errno));
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kChecksFailed))
     return WEXITSTATUS(status) == 0;
-  const std::string how = WIFSIGNALED(status)
-                              ? "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
-                              : "ended with status " + std::to_string(WEXITSTATUS(status));
+  const std::string how = WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                                                    strsignal(WTERMSIG(status)) + ")"
+                                              : "ended with status " + std::to_string(WEXITSTATUS(status));
   PrintVerdict({"crash", false, "the validation " + how + " in the check after the last one shown"});
   return false;
 }
@@ -96,9 +98,10 @@ void PrintValidateHelp(std::FILE* to) {
   std::fputs(kValidate, to);
   for (const validate::CheckInfo& check : validate::Checks())
     std::fprintf(to, "  %2d  %-17s %s\n", check.level, check.name, check.what);
-  std::fputs("\nExamples:\n  vorlix-fx validate --strictness 10\n"
-             "  vorlix-fx validate ./5D0A7E21-3B9C-4F62-A1D4-70E8C2B915F3.so --seed 7\n",
-             to);
+  std::fputs(
+      "\nExamples:\n  vorlix-fx validate --strictness 10\n"
+      "  vorlix-fx validate ./5D0A7E21-3B9C-4F62-A1D4-70E8C2B915F3.so --seed 7\n",
+      to);
 }
 
 int RunValidate(Args& args) {

@@ -21,9 +21,9 @@ std::string SampleProblem(const float* samples, std::size_t count) {
 }
 
 void RequireQuick(const Observed& observed, const std::string& what) {
-  Require(observed.seconds <= kStreamOperationBound, what + ": the stream operation took " +
-                                                         std::to_string(observed.seconds) + " s, more than the bound of " +
-                                                         std::to_string(kStreamOperationBound) + " s");
+  Require(observed.seconds <= kStreamOperationBound,
+          what + ": the stream operation took " + std::to_string(observed.seconds) + " s, more than the bound of " +
+              std::to_string(kStreamOperationBound) + " s");
 }
 
 AudioRig::AudioRig(std::size_t segments, std::size_t noise_blocks, std::mt19937_64& random)

@@ -47,11 +47,12 @@ std::string CheckAutomation(Context& context) {
     Require(got != static_cast<DWORD>(-1), trial + ": the audio library could not pull a block");
     if (got == 0) break;
     const std::string problem = SampleProblem(block.data(), std::size_t{got} * kChannels);
-    Require(problem.empty(), trial + ", " + (frame < noise.size() / kChannels ? "in the noise" : "in the silence after it") +
+    Require(problem.empty(), trial + ", " +
+                                 (frame < noise.size() / kChannels ? "in the noise" : "in the silence after it") +
                                  ": " + problem);
   }
-  Require(pull_allocations == 0, "pulling the blocks between the changes allocated " + std::to_string(pull_allocations) +
-                                     " time(s)");
+  Require(pull_allocations == 0,
+          "pulling the blocks between the changes allocated " + std::to_string(pull_allocations) + " time(s)");
   return std::to_string(changes) + " changes over " + std::to_string(seconds) +
          " s of noise and 0.5 s of silence, clean; slowest stream operation " + std::to_string(slowest * 1e3) +
          " ms; no allocation while blocks were pulled";

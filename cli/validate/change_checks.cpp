@@ -88,13 +88,14 @@ std::string CheckSharedSlot(Context& context) {
                                                  std::to_string(kind.slot) + " of the stream's record");
   subject.ChangeAndInstall(*two, stream.record);
   const HFX second = stream.record.fx[kind.slot];
-  Require(second != 0 && second != first, "the second instance of the kind did not put its effect into the shared slot");
+  Require(second != 0 && second != first,
+          "the second instance of the kind did not put its effect into the shared slot");
   Require(!stream.Holds(first), "the first instance's effect stays on the stream after the second replaced it");
   Require(stream.CountOf(kind.type) == 1,
           std::to_string(stream.CountOf(kind.type)) + " effects of the kind on one stream, where the slot holds one");
   for (std::size_t slot = 0; slot < std::size(stream.record.fx); ++slot)
-    Require(slot == kind.slot || stream.record.fx[slot] == 0, "an installation wrote slot " + std::to_string(slot) +
-                                                                   ", which is another kind's");
+    Require(slot == kind.slot || stream.record.fx[slot] == 0,
+            "an installation wrote slot " + std::to_string(slot) + ", which is another kind's");
   return "slot " + std::to_string(kind.slot) + " holds the last installation, the one effect of its kind";
 }
 

@@ -26,7 +26,8 @@ std::string CheckFileName(Context& context) {
   Require(parsed && vorlix::FormatGuid(*parsed) == subject.FileStem(),
           "\"" + subject.FileStem() + "\" is not a GUID in upper case with hyphens and without braces");
   const std::string type = vorlix::FormatGuid(subject.Module().GetType()->type);
-  Require(type == subject.FileStem(), "the file is named " + subject.FileStem() + " but the descriptor's type is " + type);
+  Require(type == subject.FileStem(),
+          "the file is named " + subject.FileStem() + " but the descriptor's type is " + type);
   return "named after the descriptor's type " + type;
 }
 
@@ -52,8 +53,9 @@ std::string CheckInitDll(Context& context) {
   Channel first = subject.Create();
   Channel second = subject.Create();
   Require(first.get() != second.get(), "two calls of InitDLL gave the same instance");
-  Require(subject.ChannelName() == first->ChannelName(), "the instance names itself \"" + std::string(first->ChannelName()) +
-                                                             "\", not its type's channel name \"" + subject.ChannelName() + "\"");
+  Require(subject.ChannelName() == first->ChannelName(),
+          "the instance names itself \"" + std::string(first->ChannelName()) + "\", not its type's channel name \"" +
+              subject.ChannelName() + "\"");
   // Out of memory: the module's non-throwing allocation fails, and InitDLL gives null.
   if (alloc_hooks::kReachModules) {
     alloc_hooks::FailNextNothrowNew();
@@ -75,7 +77,8 @@ std::string CheckChildren(Context& context) {
     Require(record != nullptr, which + " is not declared, but a later one is");
     Require(record->channel.type == vorlix::kValueChannelType,
             which + " is of type " + vorlix::FormatGuid(record->channel.type) + ", not a value channel");
-    Require(record->index == i, which + " is declared with the index " + std::to_string(record->index) + " in its record");
+    Require(record->index == i,
+            which + " is declared with the index " + std::to_string(record->index) + " in its record");
     Require(TerminatedText(record->displayText), which + "'s display text is empty or has no NUL within its 102 bytes");
     Require(TerminatedText(record->channel.name), which + "'s record names no channel, or has no NUL within 80 bytes");
     Require(channel->GetChild(i) != nullptr, which + " was not created by the host");
@@ -104,7 +107,8 @@ std::string CheckDestroy(Context& context) {
   const bass_probe::Calls calls = bass_probe::CallCounts();
   channel.reset();
   Require(bass_probe::CallCounts().total() == calls.total(), "destroying the instance called the audio library");
-  Require(std::memcmp(&before, &stream.record, sizeof(before)) == 0, "destroying the instance changed the stream's record");
+  Require(std::memcmp(&before, &stream.record, sizeof(before)) == 0,
+          "destroying the instance changed the stream's record");
   Require(bass_probe::Effects(stream.handle()).size() == effects.size(), "destroying the instance removed an effect");
   return "the effect stays on the stream, untouched";
 }

@@ -66,8 +66,8 @@ std::string CheckRecordOrder(Context& context) {
       channel->SetChildValue(child, values[step]);
       const Observed observed = subject.StreamOperation(*channel, stream.record);
       Require(observed.exception.empty(), "the stream operation let " + observed.exception + " escape");
-      Require(observed.parameters.has_value(), "setting " + subject.ChildName(child) + " to " + Show(values[step]) +
-                                                   " installed no record");
+      Require(observed.parameters.has_value(),
+              "setting " + subject.ChildName(child) + " to " + Show(values[step]) + " installed no record");
       records[step] = *observed.parameters;
     }
     bool moved = false;

@@ -100,7 +100,8 @@ std::vector<std::pair<std::string, Block>> Garbled(const Block& block, std::mt19
   const auto& data = block.data;
   for (const std::size_t cut : {data.size() / 2, data.size() - 1})
     if (cut < data.size())
-      variants.push_back({"cut to " + std::to_string(cut) + " bytes", {block.tag, {data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut)}}});
+      variants.push_back({"cut to " + std::to_string(cut) + " bytes",
+                          {block.tag, {data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut)}}});
   Block longer = block;
   longer.data.push_back(0x5A);
   variants.push_back({"one byte too long", longer});
@@ -123,11 +124,12 @@ std::string CheckStateRoundTrip(Context& context) {
   Channel second = subject.Create();
   const Loaded loaded = Load(*second, saved);
   Require(loaded.opened && loaded.loaded, "LoadChannel refused what SaveChannel had written");
-  Require(loaded.blocks_left == 0, "LoadChannel left " + std::to_string(loaded.blocks_left) +
-                                       " block(s) of the channel's own save unread");
+  Require(loaded.blocks_left == 0,
+          "LoadChannel left " + std::to_string(loaded.blocks_left) + " block(s) of the channel's own save unread");
   const std::vector<unsigned char> again = Save(*second, false);
   Require(again == saved, "save, load into a new instance and save again gave other bytes (from byte " +
-                              std::to_string(FirstDifference(saved, again)) + " of " + std::to_string(saved.size()) + ")");
+                              std::to_string(FirstDifference(saved, again)) + " of " + std::to_string(saved.size()) +
+                              ")");
   return std::to_string(saved.size()) + " bytes, the same after a load into a new instance";
 }
 
@@ -151,7 +153,8 @@ std::string CheckStateGarbage(Context& context) {
                   (loaded.at_hand.empty() ? std::string("the end of the file") : "block \"" + loaded.at_hand + "\"") +
                   ", not at the block after its own: it neither read nor skipped it");
       const Observed observed = subject.StreamOperation(*channel, stream.record);
-      Require(observed.exception.empty(), trial + ": the stream operation afterwards let " + observed.exception + " escape");
+      Require(observed.exception.empty(),
+              trial + ": the stream operation afterwards let " + observed.exception + " escape");
       Save(*channel, false);
       ++tried;
     }
@@ -161,7 +164,8 @@ std::string CheckStateGarbage(Context& context) {
   for (const std::size_t cut : {whole.size() - 1, base.size() + 6}) {
     if (cut <= base.size() || cut >= whole.size()) continue;
     Channel channel = subject.Create();
-    const Loaded loaded = Load(*channel, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+    const Loaded loaded =
+        Load(*channel, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
     Require(!loaded.loaded, "the file cut at byte " + std::to_string(cut) +
                                 " holds no block for the loader, but LoadChannel returned true");
     ++tried;

@@ -36,12 +36,15 @@ std::string Show(float value) {
 
 Stream::Stream() {
   record.handle = BASS_StreamCreate(44100, 2);
-  Require(record.handle != 0, "the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
+  Require(record.handle != 0,
+          "the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
 }
 
 Stream::Stream(const std::vector<float>& samples, DWORD rate, DWORD channels) {
-  record.handle = BASS_StreamCreateMemory(samples.data(), static_cast<DWORD>(samples.size() / channels), rate, channels);
-  Require(record.handle != 0, "the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
+  record.handle =
+      BASS_StreamCreateMemory(samples.data(), static_cast<DWORD>(samples.size() / channels), rate, channels);
+  Require(record.handle != 0,
+          "the audio library cannot make a stream (error " + std::to_string(BASS_ErrorGetCode()) + ")");
 }
 
 Stream::~Stream() { BASS_StreamFree(record.handle); }

@@ -11,9 +11,7 @@ namespace validate {
 namespace {
 
 // The range trials use: the child's, or -1..1 when it is not known.
-ChildRange TrialRange(const ChildRange& range) {
-  return range.known ? range : ChildRange{false, false, -1.0f, 1.0f};
-}
+ChildRange TrialRange(const ChildRange& range) { return range.known ? range : ChildRange{false, false, -1.0f, 1.0f}; }
 
 // A field's value as a number, and whether it lies near enough its range.
 struct FieldValue {
@@ -64,9 +62,20 @@ std::vector<float> TrialValues(const ChildRange& range, std::size_t random_count
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const float below = r.integer ? r.lo - 1.0f : std::nextafter(r.lo, -kInf);
   const float above = r.integer ? r.hi + 1.0f : std::nextafter(r.hi, kInf);
-  std::vector<float> values = {r.lo,  r.hi,  below, above, 0.0f, -0.0f, 1e38f,
-                               -1e38f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::denorm_min() * 3.0f, r.lo, r.hi};
+  std::vector<float> values = {r.lo,
+                               r.hi,
+                               below,
+                               above,
+                               0.0f,
+                               -0.0f,
+                               1e38f,
+                               -1e38f,
+                               kInf,
+                               -kInf,
+                               std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::denorm_min() * 3.0f,
+                               r.lo,
+                               r.hi};
   static_assert(kSpecialValues == 14);
   for (std::size_t i = 0; i < random_count; ++i) values.push_back(RandomAround(range, random));
   return values;

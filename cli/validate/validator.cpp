@@ -55,7 +55,8 @@ class QuietSink : public vorlix::DebugSink {
 // The seed of one module's random values: the same for the same file name and seed.
 std::uint64_t ModuleSeed(std::uint64_t seed, const std::string& path) {
   std::uint64_t hash = 1469598103934665603ull;
-  for (const char c : path.substr(path.find_last_of('/') + 1)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  for (const char c : path.substr(path.find_last_of('/') + 1))
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   return hash ^ seed;
 }
 

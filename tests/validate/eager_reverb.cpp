@@ -7,7 +7,8 @@ class ORU_EXPORT Oru_EagerReverbStream : public Oru_ReverbStream {
   void SetStreamReverv(BassStream* stream) override {
     Oru_ReverbStream::SetStreamReverv(stream);
     BASS_DX8_REVERB record;
-    if (BASS_FXGetParameters(stream->fx[frame::kReverb.slot], &record)) frame::InstallEffect(stream, frame::kReverb, record);
+    if (BASS_FXGetParameters(stream->fx[frame::kReverb.slot], &record))
+      frame::InstallEffect(stream, frame::kReverb, record);
   }
 };
 

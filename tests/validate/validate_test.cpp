@@ -1,7 +1,7 @@
 // The validator: the real modules pass every check at the highest level, and each
 // module built broken fails, with the check that names its fault.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
@@ -61,17 +61,19 @@ TEST(Strictness, EachLevelRunsTheChecksUpToIt) {
 struct BrokenCase {
   const char* folder;  // the module's folder under BROKEN_DIR, named after its target
   const char* guid;
-  const char* check;   // the check that must fail
-  const char* says;    // and part of its reason
+  const char* check;  // the check that must fail
+  const char* says;   // and part of its reason
 };
 
 // Each broken module fails its own check, and still loads and passes the contract.
 constexpr BrokenCase kBroken[] = {
     {"broken_sticky_flag", "0BAD0001-0000-4000-8000-00000000F1A6", "has-changed", "does not clear the flag"},
-    {"broken_eager", "0BAD0002-0000-4000-8000-0000000EA6E2", "nothing-changed", "no child to read, the stream operation made"},
+    {"broken_eager", "0BAD0002-0000-4000-8000-0000000EA6E2", "nothing-changed",
+     "no child to read, the stream operation made"},
     {"broken_unclamped", kReverbGuid, "fuzz-each", "the plug-in does not clamp it"},
     {"broken_swapped", kReverbGuid, "record-order", "not in the order of the children"},
-    {"broken_throwing", kReverbGuid, "fuzz-each", "let an exception (a setter was handed a value that is not a number) escape"},
+    {"broken_throwing", kReverbGuid, "fuzz-each",
+     "let an exception (a setter was handed a value that is not a number) escape"},
     {"broken_allocating", kReverbGuid, "nothing-changed", "with every child unchanged the stream operation allocated"},
 };
 
@@ -93,7 +95,9 @@ TEST_P(BrokenModule, FailsTheCheckNamingItsFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenModule, ::testing::ValuesIn(kBroken),
-                         [](const ::testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.folder); });
+                         [](const ::testing::TestParamInfo<BrokenCase>& param) {
+                           return std::string(param.param.folder);
+                         });
 
 // A module file the host would not load by its name, or whose name is not its type.
 class MisnamedModule : public ::testing::Test {
@@ -157,7 +161,8 @@ TEST(ValidateCommand, ReportsEachCheckAndFailsOnAnyFailure) {
   const Case cases[] = {
       {"--strictness 3 " + sticky, 1, {"  FAIL  has-changed       hasChanged returned true"}},
       // It overruns its buffer on a long block and dies: the command says so, and goes on.
-      {"--strictness 7 " + overrun + " " + sticky, 1,
+      {"--strictness 7 " + overrun + " " + sticky,
+       1,
        {"  pass  state-round-trip", "  FAIL  crash             the validation ", "  FAIL  has-changed",
         "2 module(s) validated at strictness 7 with seed 1: 0 passed, 2 failed"}},
       {"--strictness 1 --plugins " + real_folder, 0, {"9 module(s) validated at strictness 1"}},
