@@ -63,32 +63,50 @@ void PrintVerdict(const validate::Verdict& verdict) {
 constexpr int kChecksFailed = 3;
 
 // Validates one module in a process of its own, so that a module that crashes (or
-// that a sanitizer stops) fails its own validation and the others still run. True
-// when every check passed.
+// that a sanitizer stops) fails the check it crashed in, and the others still run.
+// The process tells which check it starts through a pipe. True when every check passed.
 bool ValidateApart(const std::string& path, const validate::Options& options) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) Fail("cannot start a process to validate " + path + ": " + std::strerror(errno));
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t child = ::fork();
   if (child < 0) Fail("cannot start a process to validate " + path + ": " + std::strerror(errno));
   if (child == 0) {
+    ::close(pipe_ends[0]);
+    const auto tell = [&](const std::string& check) {
+      const std::string line = check + "\n";
+      if (::write(pipe_ends[1], line.data(), line.size()) < 0) return;  // the parent then names no check
+    };
     bool passed = false;
     try {
-      passed = validate::ValidateModule(path, options, PrintVerdict).Passed();
+      passed = validate::ValidateModule(path, options, {tell, PrintVerdict}).Passed();
     } catch (const std::exception& e) {
       PrintVerdict({"validator", false, std::string("the validation stopped: ") + e.what()});
     }
     std::fflush(stdout);
     std::_Exit(passed ? 0 : kChecksFailed);
   }
+  ::close(pipe_ends[1]);
+  std::string started;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof(buffer))) != 0;) {
+    if (got > 0) started.append(buffer, static_cast<std::size_t>(got));
+    else if (errno != EINTR) break;
+  }
+  ::close(pipe_ends[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0)
     if (errno != EINTR) Fail("cannot wait for the validation of " + path + ": " + std::strerror(errno));
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kChecksFailed))
     return WEXITSTATUS(status) == 0;
+  // The last name the process sent is the check it did not finish.
+  if (!started.empty()) started.pop_back();
+  const std::string check = started.substr(started.find_last_of('\n') + 1);
   const std::string how = WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
                                                     strsignal(WTERMSIG(status)) + ")"
                                               : "ended with status " + std::to_string(WEXITSTATUS(status));
-  PrintVerdict({"crash", false, "the validation " + how + " in the check after the last one shown"});
+  PrintVerdict({check.empty() ? "load" : check, false, "crashed: the validation " + how + " during this check"});
   return false;
 }
 

@@ -81,13 +81,17 @@ const std::vector<CheckInfo>& Checks() {
   return checks;
 }
 
-ModuleReport ValidateModule(const std::string& path, const Options& options, const VerdictSink& on_verdict) {
+ModuleReport ValidateModule(const std::string& path, const Options& options, const Progress& progress) {
   ModuleReport report;
   report.path = path;
+  auto start = [&](const std::string& check) {
+    if (progress.on_start) progress.on_start(check);
+  };
   auto add = [&](Verdict verdict) {
-    if (on_verdict) on_verdict(verdict);
+    if (progress.on_verdict) progress.on_verdict(verdict);
     report.verdicts.push_back(std::move(verdict));
   };
+  start("load");
   QuietSink quiet;
   std::unique_ptr<AudioSession> audio;
   std::unique_ptr<Subject> subject;
@@ -107,6 +111,7 @@ ModuleReport ValidateModule(const std::string& path, const Options& options, con
   for (const Entry& entry : Table()) {
     if (entry.info.level > options.strictness) continue;
     Verdict verdict{entry.info.name, false, ""};
+    start(verdict.check);
     try {
       verdict.detail = entry.run(context);
       verdict.passed = true;

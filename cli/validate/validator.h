@@ -38,11 +38,15 @@ struct ModuleReport {
   const Verdict* Find(const std::string& check) const;
 };
 
-// Each verdict is handed to `on_verdict` as soon as it is known (may be empty).
-using VerdictSink = std::function<void(const Verdict&)>;
+// What a caller learns while the validation runs (either may be empty): the name of
+// each check as it starts ("load" first), and each verdict as soon as it is known.
+struct Progress {
+  std::function<void(const std::string& check)> on_start;
+  std::function<void(const Verdict&)> on_verdict;
+};
 
 // Validates the module file at `path`.
-ModuleReport ValidateModule(const std::string& path, const Options& options, const VerdictSink& on_verdict = {});
+ModuleReport ValidateModule(const std::string& path, const Options& options, const Progress& progress = {});
 
 // The checks in the order they run, with the level from which each runs.
 struct CheckInfo {

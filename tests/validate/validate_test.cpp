@@ -163,7 +163,7 @@ TEST(ValidateCommand, ReportsEachCheckAndFailsOnAnyFailure) {
       // It overruns its buffer on a long block and dies: the command says so, and goes on.
       {"--strictness 7 " + overrun + " " + sticky,
        1,
-       {"  pass  state-round-trip", "  FAIL  crash             the validation ", "  FAIL  has-changed",
+       {"  pass  state-round-trip", "  FAIL  state-garbage     crashed: the validation ", "  FAIL  has-changed",
         "2 module(s) validated at strictness 7 with seed 1: 0 passed, 2 failed"}},
       {"--strictness 1 --plugins " + real_folder, 0, {"9 module(s) validated at strictness 1"}},
       {"--strictness 3 --plugins " + real_folder + " " + kReverbGuid, 0, {"  pass  shared-slot"}},
