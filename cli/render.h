@@ -50,6 +50,7 @@ struct RenderReport {
   std::uint32_t rate = 0;
   std::uint64_t frames = 0;  // put into the sink
   std::vector<Deviation> deviations;
+  BASS_NONFINITE non_finite{};  // the input's samples that were NaN or infinite
 };
 
 class Progress;
@@ -73,6 +74,10 @@ void ChangePastTheEnd(const TimedChange& change, double length_seconds);
 
 // The warnings of InstallWarnings for the deviations in `report`.
 void WarnOfDeviations(const RenderReport& report, const EffectChain& chain);
+
+// One warning, naming the input `what`, if it held samples that were NaN or infinite:
+// how many, and the time of the first.
+void WarnOfNonFinite(const RenderReport& report, const std::string& what);
 
 // The stream's rate, channels and frames (its tail included; for a file, as far as
 // its header tells until the end is reached). Fails on a stream that is gone.
