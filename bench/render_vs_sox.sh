@@ -30,7 +30,8 @@ sox -n -r 44100 -c 2 -b 16 "$work/in60.wav" synth 60 pinknoise vol 0.5
 sox -n -r 44100 -c 2 -b 16 "$work/in600.wav" synth 600 pinknoise vol 0.5
 
 f32=(-e floating-point -b 32)
-# Case name, vorlix-fx's chain, SoX's nearest effects for the plug-in's defaults.
+# Case name, vorlix-fx's chain, SoX's nearest effects for the plug-in's defaults. The
+# equaliser is boosted on both sides: at its default 0 dB SoX drops it as a no-op.
 cases=(
   "plain pass|--fx echo:mix=0|"
   "chorus|--fx chorus|chorus 0.7 0.9 25 0.5 1.1 2 -s"
@@ -39,7 +40,7 @@ cases=(
   "echo|--fx echo|echo 0.8 0.5 500 0.5 1000 0.25 1500 0.125 2000 0.0625"
   "flanger|--fx flanger|flanger 2 2 -50 50 0.25 sine 0 lin"
   "gargle|--fx gargle|synth triangle amod 20"
-  "parametric EQ|--fx parameq|equalizer 8000 1o 0"
+  "parametric EQ (+6 dB)|--fx parameq:gain=6|equalizer 8000 1o 6"
   "reverb|--fx reverb|reverb -w 50 50"
   "EAX environment|--fx eax|reverb 50 50"
 )

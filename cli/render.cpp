@@ -85,6 +85,15 @@ void WarnOfDeviations(const RenderReport& report, const EffectChain& chain) {
     warnings.Warn(chain[d.effect], d.installed, report.rate ? static_cast<double>(d.frame) / report.rate : 0.0);
 }
 
+void WarnOfNonFinite(const RenderReport& report, const std::string& what) {
+  const std::uint64_t count = report.non_finite.count;
+  if (count == 0) return;
+  const double first = report.rate ? static_cast<double>(report.non_finite.first_frame) / report.rate : 0.0;
+  std::fprintf(stderr,
+               "vorlix-fx: warning: %s: %llu %s not finite (NaN or infinite), the first at %.3f s; taken as silence\n",
+               what.c_str(), static_cast<unsigned long long>(count), count == 1 ? "sample" : "samples", first);
+}
+
 void ChangePastTheEnd(const TimedChange& change, double length_seconds) {
   if (change.from_project) {
     std::fprintf(stderr,
@@ -206,6 +215,8 @@ RenderReport Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedC
   // A file may end before its header said: changes never reached lie past its end.
   for (; next < pending.size(); ++next) ChangePastTheEnd(*pending[next].change, seconds(position));
   report.frames = position;
+  if (!BASS_StreamGetNonFinite(stream, &report.non_finite))
+    Fail("cannot read the stream: " + BassError(BASS_ErrorGetCode()));
   if (kept) *kept = record;
   return report;
 }

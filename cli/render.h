@@ -51,6 +51,7 @@ struct RenderReport {
   std::uint64_t frames = 0;  // put into the sink
   std::uint64_t stated = 0;  // the frames the stream said it would give, before the first block
   std::vector<Deviation> deviations;
+  BASS_NONFINITE non_finite{};  // the input's samples that were NaN or infinite
 };
 
 class Progress;
@@ -74,6 +75,10 @@ void ChangePastTheEnd(const TimedChange& change, double length_seconds);
 
 // The warnings of InstallWarnings for the deviations in `report`.
 void WarnOfDeviations(const RenderReport& report, const EffectChain& chain);
+
+// One warning, naming the input `what`, if it held samples that were NaN or infinite:
+// how many, and the time of the first.
+void WarnOfNonFinite(const RenderReport& report, const std::string& what);
 
 // The stream's rate, channels and frames (its tail included; for a file, as far as
 // its header tells until the end is reached). Fails on a stream that is gone.

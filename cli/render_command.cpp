@@ -123,6 +123,7 @@ int RunRender(Args& args) {
     PutInPlace({&audio_file});
   }
   WarnOfDeviations(report, project.chain);
+  WarnOfNonFinite(report, in_name);
   writer.WarnOfClipping(out_name);
   return 0;
 }

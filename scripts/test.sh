@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test in each configuration of CMakePresets.json the machine
-# can run: a normal build, then one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# can run: a normal build, then one under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the fuzz targets (clang's libFuzzer), each for a short fixed number of runs.
 # The normal build is the one scripts/demo.sh makes, so after the demo only the
 # tests are left to build. Then the nine modules are built as the host loads them
 # (32-bit Windows DLLs in its C++ ABI) and their files checked, and the plug-in and
@@ -18,6 +19,8 @@ build_and_test() {
 
 test_normal() { build_and_test normal; }
 test_sanitizers() { build_and_test asan; }
+# Each fuzz target for a short, fixed number of runs from its seeds (scripts/fuzz.sh runs them for longer).
+test_fuzz_targets() { build_and_test fuzz; }
 
 # The checker is a program of the normal build.
 test_windows_modules() {
@@ -37,5 +40,6 @@ test_windows_programs() {
 
 test_normal
 test_sanitizers
+test_fuzz_targets
 test_windows_modules
 test_windows_programs

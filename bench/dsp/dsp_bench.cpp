@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "bass_fx_params.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
+#include "bassdsp/sample_guard.h"
 
 namespace {
 
@@ -123,6 +125,42 @@ void BM_EnvironmentReverb(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EnvironmentReverb);
+
+// What the audio library does to a stream's samples before its effects, on ordinary audio
+// and on a block a quarter of which it takes out (NaN, infinities, 3e38, subnormals): with
+// no branch per sample the two cost the same. A block's copy is timed in each, as in the
+// effects' figures; BM_BlockCopy is that copy alone.
+void BM_SampleGuard(benchmark::State& state, bool bad) {
+  std::vector<float> input = NoiseBlock();
+  if (bad) {
+    constexpr std::array<float, 4> kBad = {std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity(), -3e38f, 1e-40f};
+    for (size_t i = 0; i < input.size(); i += 4) input[i] = kBad[(i / 4) % kBad.size()];
+  }
+  std::vector<float> work(input.size());
+  for (auto _ : state) {
+    std::memcpy(work.data(), input.data(), input.size() * sizeof(float));
+    const bassdsp::GuardedSamples found = bassdsp::GuardSamples(work.data(), work.size());
+    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+  }
+  Report(state);
+}
+BENCHMARK_CAPTURE(BM_SampleGuard, Audio, false);
+BENCHMARK_CAPTURE(BM_SampleGuard, BadSamples, true);
+
+void BM_BlockCopy(benchmark::State& state) {
+  const std::vector<float> input = NoiseBlock();
+  std::vector<float> work(input.size());
+  for (auto _ : state) {
+    std::memcpy(work.data(), input.data(), input.size() * sizeof(float));
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+  }
+  Report(state);
+}
+BENCHMARK(BM_BlockCopy);
 
 #define EVERY_EFFECT(bm)                                   \
   BENCHMARK_CAPTURE(bm, Chorus, bassdsp::kChorus);         \

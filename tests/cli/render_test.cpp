@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flac_length.h"
@@ -350,6 +352,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClipTest,
                                            ClipCase{"s24", "20", "samples clipped at full scale"},
                                            ClipCase{"f32", "20", "samples above full scale"},
                                            ClipCase{"s16", "0", ""}));
+
+// Samples of a float input that are NaN or infinite are counted as they are read, and
+// one warning names their number and the time of the first; the render goes on with
+// silence in their place, and its output holds only finite samples.
+struct NonFiniteCase {
+  const char* name;
+  std::vector<std::pair<std::size_t, float>> bad;  // (sample index, value) in the stereo input
+  const char* warning;                             // after "vorlix-fx: warning: in.wav: "
+};
+
+void PrintTo(const NonFiniteCase& c, std::ostream* os) { *os << c.name; }
+
+class NonFiniteTest : public FxTest, public ::testing::WithParamInterface<NonFiniteCase> {};
+
+TEST_P(NonFiniteTest, CountedOnceWithTheTimeOfTheFirst) {
+  const NonFiniteCase& c = GetParam();
+  Audio in = Tones(kRate, 2, 1.0);
+  for (const auto& [index, value] : c.bad) in.samples[index] = value;
+  WriteAudio(Path("in.wav"), in);
+  for (const char* fx : {"reverb:gain=-10", "echo"}) {
+    const Result r = Fx({"render", "in.wav", "out.wav", "--fx", fx, "--format", "f32", "-q"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, std::string("vorlix-fx: warning: in.wav: ") + c.warning + "\n") << fx;
+    const Audio out = ReadAudio(Path("out.wav"));
+    ASSERT_EQ(out.samples.size(), in.samples.size());
+    EXPECT_TRUE(std::all_of(out.samples.begin(), out.samples.end(), [](float v) { return std::isfinite(v); })) << fx;
+  }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NonFiniteTest,
+    ::testing::Values(
+        // Frame 11025 is half a second in; its right channel is sample 22051.
+        NonFiniteCase{
+            "OneNaN", {{22051, kNaN}}, "1 sample not finite (NaN or infinite), the first at 0.500 s; taken as silence"},
+        NonFiniteCase{"SeveralInDifferentBlocks",
+                      {{20000, kNaN}, {2 * 7000, kInf}, {30001, -kInf}, {44000, -kNaN}},
+                      "4 samples not finite (NaN or infinite), the first at 0.317 s; taken as silence"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A project made for a longer input: its changes past this input's end are skipped,
 // each with a warning; the rest of the project renders as it would without them.

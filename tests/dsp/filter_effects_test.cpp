@@ -55,6 +55,40 @@ INSTANTIATE_TEST_SUITE_P(
                       EqCase{"CentreHeldAtThirdOfRate", 8000, {8000, 12, 12}, 8000.0 / 3, 12}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A burst of noise, then silence: the band's ringing must fall to exact zero without
+// passing through subnormal values, which are slow on x86 and would be written out.
+struct EqTailCase {
+  const char* name;
+  float rate;
+  BASS_DX8_PARAMEQ params;
+};
+void PrintTo(const EqTailCase& c, std::ostream* os) { *os << c.name; }
+
+class ParamEqTail : public ::testing::TestWithParam<EqTailCase> {};
+
+TEST_P(ParamEqTail, BurstThenSilenceWritesNoSubnormalSample) {
+  const EqTailCase& c = GetParam();
+  for (int channels : {1, 2}) {
+    bassdsp::ParamEq eq;
+    eq.Init(c.rate, channels);
+    eq.SetParameters(&c.params);
+    const auto burst = static_cast<size_t>(c.rate / 10);
+    std::vector<float> audio = dsptest::Noise(burst, 0.5f, channels, 3);
+    audio.resize(audio.size() + 2 * static_cast<size_t>(c.rate) * static_cast<size_t>(channels), 0.0f);
+    dsptest::Render(eq, audio, channels, 512);
+    size_t subnormal = 0;
+    for (const float v : audio) subnormal += std::fpclassify(v) == FP_SUBNORMAL ? 1 : 0;
+    EXPECT_EQ(0u, subnormal) << channels << " channels";
+    EXPECT_EQ(0.0f, audio.back()) << "the ringing ends in silence";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ParamEqTail,
+                         ::testing::Values(EqTailCase{"BoostAtDefaultCentre", 44100, {8000, 12, 15}},
+                                           EqTailCase{"WideBoostHighCentre", 44100, {16000, 36, 15}},
+                                           EqTailCase{"CutAtDefaultCentre", 44100, {8000, 12, -15}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 double HarmonicRatioDb(float edge) {
   constexpr float kRate = 16000.0f, kTone = 400.0f;
   bassdsp::Distortion dist;

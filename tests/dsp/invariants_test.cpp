@@ -2,16 +2,19 @@
 // no heap allocation while processing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
+#include "bassdsp/sample_guard.h"
 #include "signal.h"
 
 namespace {
@@ -86,6 +89,40 @@ TEST_P(EveryEffect, OutputStaysFiniteUnderRandomAcceptedParameters) {
   }
 }
 
+// The audio library holds every sample within the guard's bound before it reaches an
+// effect; at that level, under the accepted parameters that amplify or feed back the most,
+// the sums inside an effect must not overflow.
+TEST_P(EveryEffect, OutputStaysFiniteAtTheGuardsBound) {
+  const EffectCase& e = GetParam();
+  constexpr float kMax = bassdsp::kMaxSample;
+  std::mt19937 rng(e.type + 23);
+  for (int channels : {1, 2}) {
+    auto p = bassdsp::MakeProcessor(e.type);
+    p->Init(8000.0f, channels);
+    for (int round = 0; round < 12; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::array<uint32_t, 8> record = RandomRecord(e, rng);
+      if (round < 2) {  // every field at its low end, then at its high end
+        for (size_t i = 0; i < e.fields.size(); ++i) {
+          const float v = round == 0 ? e.fields[i].lo : e.fields[i].hi;
+          if (e.fields[i].integer) record[i] = static_cast<uint32_t>(v);
+          else std::memcpy(&record[i], &v, sizeof(v));
+        }
+      }
+      p->SetParameters(record.data());
+      // Half a second each of the bound held, the bound alternating in sign at every
+      // sample (where a negative feedback resonates), and noise at the bound.
+      std::vector<float> audio(4000 * static_cast<size_t>(channels), kMax);
+      for (size_t i = 0; i < audio.size(); ++i)
+        if ((i / static_cast<size_t>(channels)) % 2 == 1) audio[i] = -kMax;
+      if (round % 3 == 0) std::fill(audio.begin(), audio.end(), kMax);
+      if (round % 3 == 2) audio = dsptest::Noise(4000, kMax, channels, static_cast<uint32_t>(round));
+      dsptest::Render(*p, audio, channels, 500);
+      for (float v : audio) ASSERT_TRUE(std::isfinite(v));
+    }
+  }
+}
+
 TEST_P(EveryEffect, SilenceInGivesSilenceOutOnceTheTailEnds) {
   constexpr float kRate = 8000.0f;
   constexpr size_t kBlock = 400;
@@ -154,6 +191,21 @@ TEST(MakeProcessor, ProcessBeforeInitLeavesAudioAlone) {
     const std::vector<float> original = audio;
     p->Process(audio.data(), 64);
     EXPECT_EQ(audio, original) << e.name;
+  }
+}
+
+TEST(EnvironmentReverbInvariants, OutputStaysFiniteAtTheGuardsBound) {
+  constexpr float kMax = bassdsp::kMaxSample;
+  for (int channels : {1, 2}) {
+    bassdsp::EnvironmentReverb eax;
+    eax.Init(8000.0f, channels, 500);
+    eax.SetParameters(1.0f, 20.0f, 2.0f);  // the longest decay, the lows slowest
+    std::vector<float> in(500 * static_cast<size_t>(channels), kMax), out(in.size(), 0.0f);
+    for (int block = 0; block < 16; ++block) {
+      if (block % 2 == 1) std::transform(in.begin(), in.end(), in.begin(), [](float v) { return -v; });
+      eax.Process(in.data(), 1.0f, out.data(), 500);
+      for (float v : out) ASSERT_TRUE(std::isfinite(v)) << "block " << block;
+    }
   }
 }
 

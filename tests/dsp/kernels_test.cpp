@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "bassdsp/biquad.h"
 #include "bassdsp/delay_line.h"
 #include "bassdsp/envelope_follower.h"
+#include "bassdsp/fast_math.h"
 #include "bassdsp/half_band.h"
 #include "bassdsp/lfo.h"
 #include "bassdsp/reverb_network.h"
@@ -205,42 +209,126 @@ TEST_P(NetworkDecay, ImpulseResponseFallsSixtyDecibelsInTheSetTime) {
 
 INSTANTIATE_TEST_SUITE_P(Seconds, NetworkDecay, ::testing::Values(0.1, 0.5, 3.0));
 
+// The network runs a block as stretches in which no delay line wraps, several frames at a
+// time; any block split must give what one frame at a time gives, across many wraps.
+TEST(ReverbNetwork, BlocksOfAnySizeMatchFrameByFrame) {
+  constexpr float kRate = 44100.0f;
+  constexpr size_t kFrames = 9000;  // more than twice the longest line
+  const std::vector<float> noise = dsptest::Noise(kFrames, 0.5f, 1, 5);
+  std::vector<float> right_in(noise.rbegin(), noise.rend());
+  ReverbNetwork reference;
+  reference.Init(kRate);
+  reference.SetDecay(2.0f, 0.7f);
+  std::vector<float> left(kFrames), right(kFrames);
+  for (size_t i = 0; i < kFrames; ++i) reference.Process(noise[i], right_in[i], &left[i], &right[i]);
+  for (size_t block : {3u, 64u, 1000u}) {
+    ReverbNetwork net;
+    net.Init(kRate);
+    net.SetDecay(2.0f, 0.7f);
+    std::vector<float> l(kFrames), r(kFrames);
+    for (size_t start = 0; start < kFrames; start += block) {
+      const size_t n = std::min(block, kFrames - start);
+      net.Process(noise.data() + start, right_in.data() + start, l.data() + start, r.data() + start, n);
+    }
+    for (size_t i = 0; i < kFrames; ++i) {
+      ASSERT_NEAR(l[i], left[i], 1e-6f) << "block " << block << " frame " << i;
+      ASSERT_NEAR(r[i], right[i], 1e-6f) << "block " << block << " frame " << i;
+    }
+  }
+}
+
+// The distortion's per-sample logarithm against the library's, over the whole range its
+// argument takes (0 up to k times the largest float), with the bound the header states.
+TEST(FastMath, Log1pIsWithinFourUnitsInTheLastPlace) {
+  double worst = 0.0;
+  for (double a = 1e-30; a < 1e40; a *= 1.0007) {
+    for (double x : {a, std::nextafter(a, 0.0), 1.0 + a}) {
+      const Doubles2 got = Log1p(Doubles2{x, 0.0});
+      const double want = std::log1p(x);
+      worst = std::max(worst, std::fabs(got[0] - want) / want);
+      EXPECT_EQ(got[1], 0.0);
+    }
+  }
+  EXPECT_LT(worst, 8e-16);
+  EXPECT_EQ(Log1p(Doubles2{0.0, 0.0})[0], 0.0);
+}
+
+// The compressor's gain curve: log2 over every normal float, 2^y over its whole range, both
+// against double precision, with the bounds the header states.
+TEST(FastMath, Log2AndExp2StayWithinTheirStatedBounds) {
+  double worst_log = 0.0, worst_exp = 0.0;
+  for (float x = std::numeric_limits<float>::min(); x < std::numeric_limits<float>::max() / 1.001f; x *= 1.001f) {
+    const Lanes4 got = Log2(Lanes4{x, x * 1.0002f, x * 1.0004f, x * 1.0006f});
+    for (int k = 0; k < 4; ++k) {
+      const double want = std::log2(static_cast<double>(x) * (1.0 + 0.0002 * k));
+      worst_log = std::max(worst_log, std::fabs(got[k] - want) / (3e-7 + 1.2e-7 * std::fabs(want)));
+    }
+  }
+  for (float y = -126.0f; y <= 0.0f; y += 0.0037f) {
+    const std::array<float, 4> ys = {y, y * 0.5f, y * 0.25f, std::fmin(0.0f, y + 1e-4f)};
+    const Lanes4 got = Exp2(LoadAt<Lanes4>(ys.data()));
+    for (size_t k = 0; k < 4; ++k) {
+      const double exact = std::exp2(static_cast<double>(ys[k]));
+      worst_exp = std::max(worst_exp, std::fabs(got[k] - exact) / exact);
+    }
+  }
+  EXPECT_LT(worst_log, 1.0);  // the error as a share of its bound
+  EXPECT_LT(worst_exp, 2.5e-7);
+  // Out-of-range lanes give some value and leave the others alone.
+  const Lanes4 mixed = Exp2(Lanes4{-1.0f, NAN, -500.0f, 3.0f});
+  EXPECT_NEAR(mixed[0], 0.5f, 1e-7f);
+}
+
 class Oversampling : public ::testing::TestWithParam<int> {};
 
 // Up then down keeps the band, and neither direction lets an image through: the
 // interpolator's copies of a tone around multiples of the base rate, and what the
-// decimator would fold onto the band from above it.
+// decimator would fold onto the band from above it. Both channels are checked, the right
+// one carrying the tone at a different level so that a channel mix-up shows.
 TEST_P(Oversampling, KeepsThePassbandAndStopsImagesSeventyDecibels) {
   constexpr float kRate = 44100.0f;
   constexpr size_t kFrames = 22050;
+  constexpr std::array<float, 2> kAmplitude = {0.5f, 0.25f};
   const OversamplerDesign design = OversamplerDesign::Make(GetParam(), 20000.0 / 44100.0, 70.0);
   const size_t factor = static_cast<size_t>(design.factor());
+  auto stereo = [&](double hz, double rate, size_t frames) {
+    std::vector<float> x = dsptest::Sine(hz, rate, frames, kAmplitude[0], 2);
+    for (size_t i = 1; i < x.size(); i += 2) x[i] *= kAmplitude[1] / kAmplitude[0];
+    return x;
+  };
+  auto tail = [](const std::vector<float>& x, int channel) {
+    const std::vector<float> one = dsptest::Channel(x, 2, channel);
+    return std::vector<float>(one.begin() + static_cast<std::ptrdiff_t>(one.size() / 2), one.end());
+  };
   for (double hz : {1000.0, 9000.0, 19000.0}) {
     Interpolator up;
     Decimator down;
     up.SetDesign(design);
     down.SetDesign(design);
-    const std::vector<float> in = dsptest::Sine(hz, kRate, kFrames, 0.5f, 1);
-    std::vector<float> high(kFrames * factor), scratch(kFrames * factor / 2), back(kFrames);
+    const std::vector<float> in = stereo(hz, kRate, kFrames);
+    std::vector<float> high(2 * kFrames * factor), scratch(kFrames * factor), back(2 * kFrames);
     up.Process(in.data(), kFrames, high.data(), scratch.data());
     const std::vector<float> high_copy = high;
     down.Process(high.data(), kFrames, back.data());
-    const std::vector<float> high_tail(high_copy.begin() + high_copy.size() / 2, high_copy.end());
-    const std::vector<float> back_tail(back.begin() + kFrames / 2, back.end());
     const double rate = kRate * static_cast<double>(factor);
-    EXPECT_NEAR(dsptest::ToneAmplitude(high_tail, hz, rate), 0.5, 1e-3) << hz;
-    EXPECT_NEAR(dsptest::ToneAmplitude(back_tail, hz, kRate), 0.5, 1e-3) << hz;
-    for (size_t k = 1; k < factor; ++k) {
-      for (double image : {k * kRate - hz, k * kRate + hz}) {
-        if (image >= rate / 2) continue;
-        EXPECT_LT(dsptest::Db(dsptest::ToneAmplitude(high_tail, image, rate) / 0.5), -70.0) << hz << " image " << image;
-        // The same frequency fed to the decimator would land on hz.
-        Decimator fold;
-        fold.SetDesign(design);
-        std::vector<float> above = dsptest::Sine(image, rate, kFrames * factor, 0.5f, 1), folded(kFrames);
-        fold.Process(above.data(), kFrames, folded.data());
-        const std::vector<float> folded_tail(folded.begin() + kFrames / 2, folded.end());
-        EXPECT_LT(dsptest::Db(dsptest::ToneAmplitude(folded_tail, hz, kRate) / 0.5), -70.0) << image << " onto " << hz;
+    for (int ch = 0; ch < 2; ++ch) {
+      const float amplitude = kAmplitude[static_cast<size_t>(ch)];
+      const std::vector<float> high_tail = tail(high_copy, ch), back_tail = tail(back, ch);
+      EXPECT_NEAR(dsptest::ToneAmplitude(high_tail, hz, rate), amplitude, 2e-3 * amplitude) << hz << " ch " << ch;
+      EXPECT_NEAR(dsptest::ToneAmplitude(back_tail, hz, kRate), amplitude, 2e-3 * amplitude) << hz << " ch " << ch;
+      for (size_t k = 1; k < factor; ++k) {
+        for (double image : {k * kRate - hz, k * kRate + hz}) {
+          if (image >= rate / 2) continue;
+          EXPECT_LT(dsptest::Db(dsptest::ToneAmplitude(high_tail, image, rate) / amplitude), -70.0)
+              << hz << " image " << image << " ch " << ch;
+          // The same frequency fed to the decimator would land on hz.
+          Decimator fold;
+          fold.SetDesign(design);
+          std::vector<float> above = stereo(image, rate, kFrames * factor), folded(2 * kFrames);
+          fold.Process(above.data(), kFrames, folded.data());
+          EXPECT_LT(dsptest::Db(dsptest::ToneAmplitude(tail(folded, ch), hz, kRate) / amplitude), -70.0)
+              << image << " onto " << hz << " ch " << ch;
+        }
       }
     }
   }

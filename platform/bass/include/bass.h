@@ -185,6 +185,19 @@ BASSDEF(HSTREAM) BASS_StreamCreateFile(const char* path);
 // Set before the source ends; 0 (the default) ends the stream with its source.
 BASSDEF(BOOL) BASS_StreamSetTail(HSTREAM handle, DWORD frames);
 
+// This library's own: the samples of the stream's source that were not numbers or
+// were infinite. Before the effects each became 0 (and finite samples were held within
+// a bound far above any real audio, kMaxSample in bassdsp/sample_guard.h), so that no
+// effect's state is spoiled by them. Counted as the source is pulled, over all
+// channels, from 0 when the stream is made; the stream keeps them until it is freed.
+// Called on the host's thread, as every call. Fails with BASS_ERROR_HANDLE for an
+// unknown stream, BASS_ERROR_ILLPARAM for a null `info`.
+struct BASS_NONFINITE {
+  std::uint64_t count;
+  std::uint64_t first_frame;  // the frame holding the first of them; 0 while count is 0
+};
+BASSDEF(BOOL) BASS_StreamGetNonFinite(HSTREAM handle, BASS_NONFINITE* info);
+
 struct BASS_CHANNELINFO {
   DWORD freq;
   DWORD chans;

@@ -15,6 +15,7 @@
 #include "bass_probe.h"
 #include "bassdsp/environment_reverb.h"
 #include "bassdsp/processor.h"
+#include "bassdsp/sample_guard.h"
 #include "bassdsp/util.h"
 #include "file_source.h"
 
@@ -71,6 +72,9 @@ struct Stream {
   std::uint64_t source_frames = 0;
   std::uint64_t position = 0;  // in frames, through the source and then the tail
   std::uint64_t tail = 0;      // frames of silence after the source
+  // The source's samples that were NaN or infinite, and the frame of the first.
+  std::uint64_t non_finite = 0;
+  std::uint64_t first_non_finite = 0;
   std::vector<Effect> effects;  // in processing order
   float eax_mix = 0.0f;
   // The environment's settings are global; each stream keeps its own reverb state,
@@ -258,6 +262,15 @@ BOOL BASS_StreamSetTail(HSTREAM handle, DWORD frames) {
   return Ok(1);
 }
 
+BOOL BASS_StreamGetNonFinite(HSTREAM handle, BASS_NONFINITE* info) {
+  const Stream* stream = FindStream(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
+  if (!info) return Fail(BASS_ERROR_ILLPARAM, 0);
+  info->count = stream->non_finite;
+  info->first_frame = stream->first_non_finite;
+  return Ok(1);
+}
+
 BOOL BASS_StreamFree(HSTREAM handle) {
   Stream* stream = FindStream(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, 0);
@@ -363,6 +376,15 @@ void Process(Stream& stream, float* frames, std::size_t count) {
 
 namespace {
 
+// Where a stream's samples enter its effects: what no effect could hold is taken out
+// (bassdsp::GuardSamples) and counted. `count` frames from the stream's position.
+void Guard(Stream& stream, float* frames, std::size_t count) {
+  const bassdsp::GuardedSamples found = bassdsp::GuardSamples(frames, count * stream.chans);
+  if (found.non_finite == 0) return;
+  if (stream.non_finite == 0) stream.first_non_finite = stream.position + found.first / stream.chans;
+  stream.non_finite += found.non_finite;
+}
+
 // Up to `frames` frames of the source into `buffer`; fewer only where the source
 // ends, which is then recorded with the source's true length.
 std::size_t PullSource(Stream& stream, float* buffer, std::size_t frames) {
@@ -390,6 +412,7 @@ DWORD BASS_ChannelGetData(DWORD handle, float* buffer, DWORD frames) {
   std::size_t count = frames;
   if (stream->has_source) {
     const std::size_t from_source = stream->source_ended ? 0 : PullSource(*stream, buffer, frames);
+    Guard(*stream, buffer, from_source);
     std::size_t silence = 0;
     if (stream->source_ended) {
       const std::uint64_t end = stream->source_frames + stream->tail;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bassdsp/fast_math.h"
 #include "bassdsp/util.h"
 
 namespace bassdsp {
@@ -20,6 +21,12 @@ constexpr double kStopbandDb = 70.0;
 // difference quotient would lose its digits.
 constexpr double kSmallestStep = 1e-6;
 
+// The shaper's antiderivative at x, `scale` being (1 + k) / k^2; k >= 1e-9.
+inline Doubles2 IntegralOf(Doubles2 x, double k, double scale) {
+  const Doubles2 a = k * Abs(x);
+  return scale * (a - Log1p(a));
+}
+
 int StagesFor(float sample_rate) {
   int stages = 1;
   while (stages < OversamplerDesign::kMaxStages && (sample_rate * (1 << stages)) < kOversampledRate) ++stages;
@@ -30,70 +37,67 @@ int StagesFor(float sample_rate) {
 
 void Distortion::Shaper::SetDrive(double drive) {
   k = drive;
-  last_integral = Integral(last);
+  const Doubles2 integral = Integral(Doubles2{last[0], last[1]});
+  last_integral = {integral[0], integral[1]};
 }
 
-double Distortion::Shaper::Integral(double x) const {
+Doubles2 Distortion::Shaper::Integral(Doubles2 x) const {
   if (k < 1e-9) return 0.5 * x * x;
-  const double a = k * std::fabs(x);
-  return (1.0 + k) / (k * k) * (a - std::log1p(a));
+  return IntegralOf(x, k, (1.0 + k) / (k * k));
 }
 
 void Distortion::Shaper::Run(const float* in, float* out, size_t n) {
-  if (k == 0.0) {
-    if (n > 0) last = in[n - 1];
-    std::fill(out, out + n, 0.0f);
+  // Below this drive the shaper adds less than 1e-9 of its input.
+  if (k < 1e-9) {
+    if (n > 0) last = {in[2 * n - 2], in[2 * n - 1]};
+    std::fill(out, out + 2 * n, 0.0f);
     return;
   }
-  double previous = last, previous_integral = last_integral;
+  const double scale = (1.0 + k) / (k * k);
+  Doubles2 previous = {last[0], last[1]}, previous_integral = {last_integral[0], last_integral[1]};
   for (size_t i = 0; i < n; ++i) {
-    const double x = in[i];
-    const double step = x - previous;
-    const double integral = Integral(x);
-    double average;
-    if (std::fabs(step) > kSmallestStep) {
-      average = (integral - previous_integral) / step;
-    } else {
-      const double mid = 0.5 * (x + previous);
-      average = (1.0 + k) * mid / (1.0 + k * std::fabs(mid));
+    const Doubles2 x = {in[2 * i], in[2 * i + 1]};
+    const Doubles2 step = x - previous;
+    const Doubles2 integral = IntegralOf(x, k, scale);
+    const Doubles2 mid = 0.5 * (x + previous);
+    Doubles2 average = (integral - previous_integral) / step;
+    for (int c = 0; c < 2; ++c) {
+      if (!(std::fabs(step[c]) > kSmallestStep)) average[c] = (1.0 + k) * mid[c] / (1.0 + k * std::fabs(mid[c]));
     }
     // The linear part averaged over the same step is the midpoint.
-    out[i] = static_cast<float>(average - 0.5 * (x + previous));
+    out[2 * i] = static_cast<float>(average[0] - mid[0]);
+    out[2 * i + 1] = static_cast<float>(average[1] - mid[1]);
     previous = x;
     previous_integral = integral;
   }
-  last = previous;
-  last_integral = previous_integral;
+  last = {previous[0], previous[1]};
+  last_integral = {previous_integral[0], previous_integral[1]};
 }
 
 Distortion::Distortion() : EffectProcessor(kDistortion) {}
 
 void Distortion::Allocate() {
   const OversamplerDesign design = OversamplerDesign::Make(StagesFor(sample_rate_), kPassband, kStopbandDb);
-  for (Lane& lane : lanes_) {
-    lane.up.SetDesign(design);
-    lane.down.SetDesign(design);
-    lane.dry_down.SetDesign(design);
-  }
+  up_.SetDesign(design);
+  down_.SetDesign(design);
+  dry_down_.SetDesign(design);
 }
 
 void Distortion::Reset() {
   for (auto& f : low_pass_) f.Reset();
   for (auto& f : band_pass_) f.Reset();
-  for (Lane& lane : lanes_) {
-    lane.up.Reset();
-    lane.down.Reset();
-    lane.dry_down.Reset();
-    lane.shaper.last = 0.0;
-    lane.shaper.SetDrive(lane.shaper.k);
-  }
+  up_.Reset();
+  down_.Reset();
+  dry_down_.Reset();
+  shaper_.last = {};
+  shaper_.SetDrive(shaper_.k);
 }
 
 void Distortion::Update() {
   gain_ = DbToGain(params_.fGain);
   const float edge = params_.fEdge * 0.01f;
   // Squared so the low half of the range stays subtle; 60 saturates hard at full scale.
-  for (Lane& lane : lanes_) lane.shaper.SetDrive(60.0 * edge * edge);
+  shaper_.SetDrive(60.0 * edge * edge);
   const float top = std::fmin(8000.0f, sample_rate_ / 3.0f);
   const float centre = std::fmin(params_.fPostEQCenterFrequency, top);
   const float bandwidth = params_.fPostEQBandwidth;
@@ -106,20 +110,28 @@ void Distortion::Update() {
 
 void Distortion::Process(float* x, size_t frames) {
   if (channels_ == 0) return;
-  const size_t factor = static_cast<size_t>(lanes_[0].up.factor());
+  const size_t factor = static_cast<size_t>(up_.factor());
   for (size_t start = 0; start < frames; start += kChunk) {
     const size_t n = std::min(kChunk, frames - start);
-    float* block = x + start * channels_;
-    for (int c = 0; c < channels_; ++c) {
-      Lane& lane = lanes_[c];
-      for (size_t j = 0; j < n; ++j) low_[j] = low_pass_[c].Process(block[j * channels_ + c]);
-      lane.up.Process(low_.data(), n, clean_.data(), scratch_.data());
-      lane.shaper.Run(clean_.data(), added_.data(), n * factor);
-      lane.down.Process(added_.data(), n, harmonics_.data());
-      lane.dry_down.Process(clean_.data(), n, low_.data());
-      for (size_t j = 0; j < n; ++j) {
-        block[j * channels_ + c] = gain_ * (low_[j] + band_pass_[c].Process(harmonics_[j]));
-      }
+    float* block = x + start * static_cast<size_t>(channels_);
+    if (channels_ == 2) {
+      std::copy(block, block + 2 * n, low_.begin());
+      Biquad::ProcessStereo(low_pass_[0], low_pass_[1], low_.data(), n);
+    } else {
+      for (size_t j = 0; j < n; ++j) low_[2 * j] = block[j];
+      low_pass_[0].Process(low_.data(), n, 2);
+      for (size_t j = 0; j < n; ++j) low_[2 * j + 1] = low_[2 * j];
+    }
+    up_.Process(low_.data(), n, clean_.data(), scratch_.data());
+    shaper_.Run(clean_.data(), added_.data(), n * factor);
+    down_.Process(added_.data(), n, harmonics_.data());
+    dry_down_.Process(clean_.data(), n, low_.data());
+    if (channels_ == 2) {
+      Biquad::ProcessStereo(band_pass_[0], band_pass_[1], harmonics_.data(), n);
+      for (size_t i = 0; i < 2 * n; ++i) block[i] = gain_ * (low_[i] + harmonics_[i]);
+    } else {
+      band_pass_[0].Process(harmonics_.data(), n, 2);
+      for (size_t j = 0; j < n; ++j) block[j] = gain_ * (low_[2 * j] + harmonics_[2 * j]);
     }
   }
 }

@@ -1,6 +1,9 @@
 // The EAX environmental reverb.
 #include "bassdsp/environment_reverb.h"
 
+#include <algorithm>
+#include <array>
+
 #include "bassdsp/util.h"
 
 namespace bassdsp {
@@ -32,19 +35,15 @@ void EnvironmentReverb::SetParameters(float volume, float decay_seconds, float d
 void EnvironmentReverb::Process(const float* input, float mix, float* output, size_t frames) {
   if (channels_ == 0) return;
   const float gain = Clamp(mix, 0.0f, 1.0f) / static_cast<float>(channels_);
-  float left = 0.0f, right = 0.0f;
-  for (size_t n = 0; n < frames; ++n) {
-    float in = input[0];
-    if (channels_ == 2) in += input[1];
-    network_.Process(gain * in, gain * in, &left, &right);
-    if (channels_ == 2) {
-      output[0] += volume_ * left;
-      output[1] += volume_ * right;
-    } else {
-      output[0] += volume_ * left;
+  const size_t channels = static_cast<size_t>(channels_);
+  std::array<float, ReverbNetwork::kChunk> in;
+  for (size_t done = 0; done < frames; done += in.size()) {
+    const size_t n = std::min(in.size(), frames - done);
+    for (size_t t = 0; t < n; ++t) {
+      const float* frame = input + (done + t) * channels;
+      in[t] = gain * (channels == 2 ? frame[0] + frame[1] : frame[0]);
     }
-    input += channels_;
-    output += channels_;
+    Run(in.data(), output + done * channels, n);
   }
 }
 
@@ -62,18 +61,25 @@ void EnvironmentReverb::Feed(const float* input, float mix, size_t frames) {
 
 void EnvironmentReverb::Render(float* output, size_t frames) {
   if (channels_ == 0) return;
-  float left = 0.0f, right = 0.0f;
-  for (size_t n = 0; n < frames; ++n) {
-    const float in = n < bus_.size() ? bus_[n] : 0.0f;
-    if (n < bus_.size()) bus_[n] = 0.0f;
-    network_.Process(in, in, &left, &right);
-    if (channels_ == 2) {
-      output[0] += volume_ * left;
-      output[1] += volume_ * right;
-    } else {
-      output[0] += volume_ * left;
+  const size_t channels = static_cast<size_t>(channels_);
+  std::array<float, ReverbNetwork::kChunk> in;
+  for (size_t done = 0; done < frames; done += in.size()) {
+    const size_t n = std::min(in.size(), frames - done);
+    for (size_t t = 0; t < n; ++t) {
+      const size_t k = done + t;
+      in[t] = k < bus_.size() ? bus_[k] : 0.0f;
+      if (k < bus_.size()) bus_[k] = 0.0f;
     }
-    output += channels_;
+    Run(in.data(), output + done * channels, n);
+  }
+}
+
+void EnvironmentReverb::Run(float* in, float* output, size_t n) {
+  std::array<float, ReverbNetwork::kChunk> right;
+  network_.Process(in, in, in, right.data(), n);  // the left output replaces the input
+  for (size_t t = 0; t < n; ++t) {
+    output[t * static_cast<size_t>(channels_)] += volume_ * in[t];
+    if (channels_ == 2) output[t * 2 + 1] += volume_ * right[t];
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace bassdsp {
@@ -70,30 +71,34 @@ OversamplerDesign OversamplerDesign::Make(int stages, double passband, double st
   return design;
 }
 
-void AllpassChain::SetCoefficients(const HalfBandDesign& design, size_t first) {
-  count_ = 0;
-  for (size_t i = first; i < design.sections && count_ < kMax; i += 2) a_[count_++] = design.a[i];
+void AllpassLanes::SetCoefficients(const HalfBandDesign& design, size_t low_first) {
+  const size_t sections = std::min(design.sections, HalfBandDesign::kMaxSections);
+  count_ = std::min((sections + 1) / 2, kMax);
+  for (size_t i = 0; i < kMax; ++i) {
+    for (int lane = 0; lane < 4; ++lane) {
+      const size_t section = 2 * i + (lane < 2 ? low_first : 1 - low_first);
+      const bool real = section < sections;
+      const float a = real ? design.a[section] : 0.0f;
+      a_[i][lane] = a;
+      b_[i][lane] = real ? a : 1.0f;
+      c_[i][lane] = real ? 1.0f : 0.0f;
+    }
+  }
   Reset();
 }
 
-void HalfBandCascade::SetDesign(const OversamplerDesign& design) {
+void AllpassLanes::Reset() {
+  x1_.fill(Lanes{});
+  y1_.fill(Lanes{});
+}
+
+void HalfBandCascade::SetDesign(const OversamplerDesign& design, size_t low_first) {
   stages_ = std::clamp(design.stages, 0, OversamplerDesign::kMaxStages);
-  for (int s = 0; s < stages_; ++s) {
-    even_[s].SetCoefficients(design.stage[s], 0);
-    odd_[s].SetCoefficients(design.stage[s], 1);
-  }
+  for (int s = 0; s < stages_; ++s) stage_[s].SetCoefficients(design.stage[s], low_first);
 }
 
 void HalfBandCascade::Reset() {
-  for (auto& c : even_) c.Reset();
-  for (auto& c : odd_) c.Reset();
-}
-
-void HalfBandCascade::Flush() {
-  for (int s = 0; s < stages_; ++s) {
-    even_[s].Flush();
-    odd_[s].Flush();
-  }
+  for (auto& s : stage_) s.Reset();
 }
 
 void Interpolator::Process(const float* in, size_t frames, float* out, float* scratch) {
@@ -102,16 +107,14 @@ void Interpolator::Process(const float* in, size_t frames, float* out, float* sc
   size_t length = frames;
   for (int s = 0; s < stages_; ++s) {
     float* to = ((stages_ - s) % 2 == 1) ? out : scratch;
-    for (size_t j = 0; j < length; ++j) {
-      const float x = from[j];
-      to[2 * j] = even_[s].Process(x);
-      to[2 * j + 1] = odd_[s].Process(x);
-    }
+    // Each frame feeds both branches; their outputs are the two frames it becomes.
+    stage_[s].Run(
+        length, [from](size_t j) { return Lanes4{from[2 * j], from[2 * j + 1], from[2 * j], from[2 * j + 1]}; },
+        [to](size_t j, Lanes4 y) { std::memcpy(to + 4 * j, &y, sizeof y); });
     from = to;
     length *= 2;
   }
-  if (stages_ == 0) std::copy(in, in + frames, out);
-  Flush();
+  if (stages_ == 0) std::copy(in, in + 2 * frames, out);
 }
 
 void Decimator::Process(float* in, size_t frames, float* out) {
@@ -119,11 +122,20 @@ void Decimator::Process(float* in, size_t frames, float* out) {
   for (int s = stages_ - 1; s >= 0; --s) {
     length /= 2;
     float* to = s == 0 ? out : in;
-    // Output j only reads inputs 2j and 2j+1, so a pass can run in place.
-    for (size_t j = 0; j < length; ++j) to[j] = 0.5f * (even_[s].Process(in[2 * j + 1]) + odd_[s].Process(in[2 * j]));
+    // Output frame j only reads input frames 2j and 2j+1, so a pass can run in place.
+    stage_[s].Run(
+        length,
+        [in](size_t j) {
+          Lanes4 x;
+          std::memcpy(&x, in + 4 * j, sizeof x);
+          return x;
+        },
+        [to](size_t j, Lanes4 y) {
+          to[2 * j] = 0.5f * (y[0] + y[2]);
+          to[2 * j + 1] = 0.5f * (y[1] + y[3]);
+        });
   }
-  if (stages_ == 0) std::copy(in, in + frames, out);
-  Flush();
+  if (stages_ == 0) std::copy(in, in + 2 * frames, out);
 }
 
 }  // namespace bassdsp

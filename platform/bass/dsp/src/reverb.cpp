@@ -2,6 +2,7 @@
 #include "bassdsp/reverb.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "bassdsp/util.h"
@@ -46,21 +47,21 @@ void Reverb::Process(float* x, size_t frames) {
 }
 
 void Reverb::Run(float* x, size_t frames, float gain, float step) {
-  float left = 0.0f, right = 0.0f;
-  if (channels_ == 1) {
-    for (size_t n = 0; n < frames; ++n) {
-      const float in = (gain + step * static_cast<float>(n)) * x[n];
-      network_.Process(in, in, &left, &right);
-      x[n] = dry_ * in + wet_ * left;
+  constexpr size_t kChunk = ReverbNetwork::kChunk;
+  const size_t channels = static_cast<size_t>(channels_);
+  std::array<float, kChunk> in_left, in_right, left, right;
+  for (size_t done = 0; done < frames; done += kChunk, x += kChunk * channels) {
+    const size_t n = std::min(kChunk, frames - done);
+    for (size_t t = 0; t < n; ++t) {
+      const float in_gain = gain + step * static_cast<float>(done + t);
+      in_left[t] = in_gain * x[t * channels];
+      in_right[t] = channels == 2 ? in_gain * x[t * channels + 1] : in_left[t];
     }
-    return;
-  }
-  for (size_t n = 0; n < frames; ++n, x += 2) {
-    const float in_gain = gain + step * static_cast<float>(n);
-    const float in_left = in_gain * x[0], in_right = in_gain * x[1];
-    network_.Process(in_left, in_right, &left, &right);
-    x[0] = dry_ * in_left + wet_ * left;
-    x[1] = dry_ * in_right + wet_ * right;
+    network_.Process(in_left.data(), in_right.data(), left.data(), right.data(), n);
+    for (size_t t = 0; t < n; ++t) {
+      x[t * channels] = dry_ * in_left[t] + wet_ * left[t];
+      if (channels == 2) x[t * channels + 1] = dry_ * in_right[t] + wet_ * right[t];
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <complex>
 #include <numbers>
 
+#include "bassdsp/lanes.h"
 #include "bassdsp/util.h"
 
 namespace bassdsp {
@@ -41,19 +42,76 @@ std::complex<double> Response(const BiquadCoefficients& c, double w) {
 
 }  // namespace
 
-float ReverbNetwork::Diffuser::Process(float x) {
-  const float delayed = line.Read(delay);
-  const float w = FlushTiny(x + gain * delayed);
-  line.Write(w);
-  return delayed - gain * w;
+void ReverbNetwork::Diffuser::Process(float* x, size_t n) {
+  while (n > 0) {
+    const size_t m = std::min(n, ring.Contiguous());
+    float* line = ring.At();
+    const float g = gain;
+    ForEachLanes(m, [&](auto lanes, size_t t) {
+      using V = decltype(lanes);
+      const V delayed = LoadAt<V>(line + t);
+      const V w = FlushTiny(LoadAt<V>(x + t) + g * delayed);
+      StoreAt(line + t, w);
+      StoreAt(x + t, delayed - g * w);
+    });
+    ring.Advance(m);
+    x += m;
+    n -= m;
+  }
 }
 
-void ReverbNetwork::Crossover::Split(float x, float* lo, float* hi) {
-  float l = x, a = x;
-  for (Biquad& f : low) l = f.Process(l);
-  for (Biquad& f : all) a = f.Process(a);
-  *lo = l;
-  *hi = a - l;
+void ReverbNetwork::Crossover::Set(const std::array<BiquadCoefficients, 2>& lp,
+                                   const std::array<BiquadCoefficients, 2>& ap) {
+  for (size_t s = 0; s < 4; ++s) {
+    const BiquadCoefficients pass;  // b0 = 1, the rest 0
+    const std::array<BiquadCoefficients, 4> lane = {lp[s % 2], lp[s % 2], s < 2 ? ap[s] : pass, s < 2 ? ap[s] : pass};
+    for (size_t k = 0; k < 4; ++k) {
+      b0[s][k] = lane[k].b0;
+      b1[s][k] = lane[k].b1;
+      b2[s][k] = lane[k].b2;
+      a1[s][k] = lane[k].a1;
+      a2[s][k] = lane[k].a2;
+    }
+  }
+  Reset();
+}
+
+void ReverbNetwork::Crossover::Reset() {
+  s1.fill(Lanes{});
+  s2.fill(Lanes{});
+}
+
+void ReverbNetwork::Crossover::Split(const float* left, const float* right, size_t n, std::array<float*, 2> lo,
+                                     std::array<float*, 2> hi) {
+  // Copies: a store to the outputs could alias the members.
+  std::array<Lanes4, 4> c0, c1, c2, d1, d2, z1, z2;
+  for (size_t s = 0; s < 4; ++s) {
+    c0[s] = LoadAt<Lanes4>(b0[s].data());
+    c1[s] = LoadAt<Lanes4>(b1[s].data());
+    c2[s] = LoadAt<Lanes4>(b2[s].data());
+    d1[s] = LoadAt<Lanes4>(a1[s].data());
+    d2[s] = LoadAt<Lanes4>(a2[s].data());
+    z1[s] = LoadAt<Lanes4>(s1[s].data());
+    z2[s] = LoadAt<Lanes4>(s2[s].data());
+  }
+  for (size_t t = 0; t < n; ++t) {
+    Lanes4 x = {left[t], right[t], left[t], right[t]};
+    for (size_t s = 0; s < 4; ++s) {
+      const Lanes4 y = c0[s] * x + z1[s];
+      z1[s] = c1[s] * x - d1[s] * y + z2[s];
+      z2[s] = c2[s] * x - d2[s] * y;
+      x = y;
+    }
+    lo[0][t] = x[0];
+    lo[1][t] = x[1];
+    hi[0][t] = x[2] - x[0];
+    hi[1][t] = x[3] - x[1];
+  }
+  // Flushed once per pass: a state falling into the subnormal range costs at most one pass.
+  for (size_t s = 0; s < 4; ++s) {
+    StoreAt(s1[s].data(), FlushTiny(z1[s]));
+    StoreAt(s2[s].data(), FlushTiny(z2[s]));
+  }
 }
 
 void ReverbNetwork::Init(float sample_rate) {
@@ -64,9 +122,8 @@ void ReverbNetwork::Init(float sample_rate) {
   }
   for (auto& chain : diffusers_) {
     for (size_t i = 0; i < chain.size(); ++i) {
-      chain[i].delay = static_cast<size_t>(std::lround(kDiffuserMs[i] * 0.001f * sample_rate_));
       chain[i].gain = kDiffusion;
-      chain[i].line.Init(chain[i].delay);
+      chain[i].ring.Init(static_cast<size_t>(std::lround(kDiffuserMs[i] * 0.001f * sample_rate_)));
     }
   }
   // Held below a third of the rate, where 8 kHz streams put their Nyquist frequency near it.
@@ -76,10 +133,7 @@ void ReverbNetwork::Init(float sample_rate) {
     lp[s] = BiquadCoefficients::LowPass(sample_rate_, crossover, kButterworthQ[s]);
     ap[s] = BiquadCoefficients::AllPass(sample_rate_, crossover, kButterworthQ[s]);
   }
-  for (Crossover& x : crossovers_) {
-    for (size_t s = 0; s < 4; ++s) x.low[s].SetCoefficients(lp[s % 2]);
-    for (size_t s = 0; s < 2; ++s) x.all[s].SetCoefficients(ap[s]);
-  }
+  crossover_.Set(lp, ap);
   // How white noise divides between the bands; the halves overlap around the crossover,
   // where the two networks' outputs are partly correlated.
   constexpr int kPoints = 2048;
@@ -101,14 +155,11 @@ void ReverbNetwork::Init(float sample_rate) {
 
 void ReverbNetwork::Reset() {
   for (Band& band : bands_) {
-    for (auto& line : band.lines) line.Reset();
+    for (Ring& line : band.lines) line.Clear();
   }
-  for (Crossover& x : crossovers_) {
-    for (Biquad& f : x.low) f.Reset();
-    for (Biquad& f : x.all) f.Reset();
-  }
+  crossover_.Reset();
   for (auto& chain : diffusers_) {
-    for (Diffuser& d : chain) d.line.Reset();
+    for (Diffuser& d : chain) d.ring.Clear();
   }
 }
 
@@ -130,7 +181,9 @@ void ReverbNetwork::SetDecay(float low_seconds, float high_seconds) {
       gain[b][i] = std::pow(10.0, exponent[b][i]);
       tap[b][i] = std::pow(10.0, exponent[b][i] - reference);
       bands_[b].feedback[i] = static_cast<float>(gain[b][i]);
-      bands_[b].tap[i] = static_cast<float>(tap[b][i]);
+      const float weight = static_cast<float>(tap[b][i]);
+      bands_[b].left_tap[i] = weight * kLeftSigns[i];
+      bands_[b].right_tap[i] = weight * kRightSigns[i];
     }
   }
   // Steady state for white noise: each band's lines hold P_in / sum(1 - g^2) (the mix is
@@ -149,41 +202,75 @@ void ReverbNetwork::SetDecay(float low_seconds, float high_seconds) {
   out_gain_ = static_cast<float>(std::sqrt(0.5 / std::max(power, 1e-12)));
 }
 
-void ReverbNetwork::Process(float in_left, float in_right, float* out_left, float* out_right) {
-  std::array<float, 2> in = {in_left, in_right};
-  std::array<std::array<float, 2>, 2> split;  // [band][input]
-  for (size_t c = 0; c < 2; ++c) {
-    for (Diffuser& d : diffusers_[c]) in[c] = d.Process(in[c]);
-    crossovers_[c].Split(in[c], &split[0][c], &split[1][c]);
-  }
-
-  float left = 0.0f, right = 0.0f;
-  for (size_t b = 0; b < 2; ++b) {
-    Band& band = bands_[b];
-    std::array<float, kLines> v;
+void ReverbNetwork::RunBand(Band& band, std::array<const float*, 2> in, float* left, float* right, size_t n) {
+  // Copies: the stores to the lines could alias the members.
+  const std::array<float, kLines> feedback = band.feedback, left_tap = band.left_tap, right_tap = band.right_tap;
+  while (n > 0) {
+    // A stretch in which no line's buffer wraps; its frames are independent, as every line
+    // is longer than a pass.
+    size_t m = n;
+    std::array<float*, kLines> line;
     for (int i = 0; i < kLines; ++i) {
-      const float read = band.lines[i].Read(lengths_[i]);
-      left += band.tap[i] * kLeftSigns[i] * read;
-      right += band.tap[i] * kRightSigns[i] * read;
-      v[i] = band.feedback[i] * read;
+      m = std::min(m, band.lines[i].Contiguous());
+      line[i] = band.lines[i].At();
     }
-    // Fast Walsh-Hadamard transform; with the 1/sqrt(N) scale the mix is orthonormal (lossless).
-    for (int span = 1; span < kLines; span <<= 1) {
-      for (int i = 0; i < kLines; i += 2 * span) {
-        for (int j = i; j < i + span; ++j) {
-          const float p = v[j], q = v[j + span];
-          v[j] = p + q;
-          v[j + span] = p - q;
+    ForEachLanes(m, [&](auto lanes, size_t t) {
+      using V = decltype(lanes);
+      V sum_left = LoadAt<V>(left + t), sum_right = LoadAt<V>(right + t);
+      std::array<V, kLines> v;
+      for (int i = 0; i < kLines; ++i) {
+        const V read = LoadAt<V>(line[i] + t);
+        sum_left += left_tap[i] * read;
+        sum_right += right_tap[i] * read;
+        v[i] = feedback[i] * read;
+      }
+      // Fast Walsh-Hadamard transform; with the 1/sqrt(N) scale the mix is orthonormal (lossless).
+      for (int span = 1; span < kLines; span <<= 1) {
+        for (int i = 0; i < kLines; i += 2 * span) {
+          for (int j = i; j < i + span; ++j) {
+            const V p = v[j], q = v[j + span];
+            v[j] = p + q;
+            v[j + span] = p - q;
+          }
         }
       }
+      const V a = LoadAt<V>(in[0] + t), c = LoadAt<V>(in[1] + t);
+      for (int i = 0; i < kLines; ++i) {
+        StoreAt(line[i] + t, FlushTiny(kScale * (v[i] + kInLeftSigns[i] * a + kInRightSigns[i] * c)));
+      }
+      StoreAt(left + t, sum_left);
+      StoreAt(right + t, sum_right);
+    });
+    for (Ring& r : band.lines) r.Advance(m);
+    in[0] += m;
+    in[1] += m;
+    left += m;
+    right += m;
+    n -= m;
+  }
+}
+
+void ReverbNetwork::Process(const float* in_left, const float* in_right, float* out_left, float* out_right,
+                            size_t frames) {
+  for (size_t done = 0; done < frames; done += kChunk) {
+    const size_t n = std::min(kChunk, frames - done);
+    std::copy(in_left + done, in_left + done + n, diffused_[0].begin());
+    std::copy(in_right + done, in_right + done + n, diffused_[1].begin());
+    for (size_t c = 0; c < 2; ++c) {
+      for (Diffuser& d : diffusers_[c]) d.Process(diffused_[c].data(), n);
     }
-    const float a = split[b][0], c = split[b][1];
-    for (int i = 0; i < kLines; ++i) {
-      band.lines[i].Write(FlushTiny(kScale * (v[i] + kInLeftSigns[i] * a + kInRightSigns[i] * c)));
+    crossover_.Split(diffused_[0].data(), diffused_[1].data(), n, {split_[0][0].data(), split_[0][1].data()},
+                     {split_[1][0].data(), split_[1][1].data()});
+    std::fill(left_.begin(), left_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+    std::fill(right_.begin(), right_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+    for (size_t b = 0; b < 2; ++b) {
+      RunBand(bands_[b], {split_[b][0].data(), split_[b][1].data()}, left_.data(), right_.data(), n);
+    }
+    for (size_t t = 0; t < n; ++t) {
+      out_left[done + t] = out_gain_ * kScale * left_[t];
+      out_right[done + t] = out_gain_ * kScale * right_[t];
     }
   }
-  *out_left = out_gain_ * kScale * left;
-  *out_right = out_gain_ * kScale * right;
 }
 
 }  // namespace bassdsp

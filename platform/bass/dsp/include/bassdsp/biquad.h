@@ -36,8 +36,9 @@ class Biquad {
   // In place over `frames` samples spaced `stride` apart (one channel of an interleaved
   // block). Coefficients and state stay in registers for the pass, which the per-sample
   // call cannot promise: the audio is float too, so the compiler must assume a store to
-  // it may change them. The state is flushed once per pass; a tail that falls from 1e-20
-  // into the subnormal range within one block costs at most that block.
+  // it may change them. The state is flushed once per pass, off the recursion's path; a
+  // tail that falls from 1e-20 into the subnormal range within one block costs at most
+  // that block. The output is flushed at every sample, so that no such tail is written.
   void Process(float* x, size_t frames, size_t stride) {
     const BiquadCoefficients c = c_;
     float s1 = s1_, s2 = s2_;
@@ -46,7 +47,7 @@ class Biquad {
       const float y = c.b0 * in + s1;
       s1 = c.b1 * in - c.a1 * y + s2;
       s2 = c.b2 * in - c.a2 * y;
-      *x = y;
+      *x = FlushTiny(y);
     }
     s1_ = FlushTiny(s1);
     s2_ = FlushTiny(s2);
@@ -65,8 +66,8 @@ class Biquad {
       r1 = r.b1 * in_r - r.a1 * y_r + r2;
       l2 = l.b2 * in_l - l.a2 * y_l;
       r2 = r.b2 * in_r - r.a2 * y_r;
-      x[0] = y_l;
-      x[1] = y_r;
+      x[0] = FlushTiny(y_l);
+      x[1] = FlushTiny(y_r);
     }
     left.s1_ = FlushTiny(l1);
     left.s2_ = FlushTiny(l2);

@@ -22,10 +22,17 @@ class Compressor final : public EffectProcessor<Compressor, BASS_DX8_COMPRESSOR>
   void Allocate() override;
   void Update() override;
 
+  // Turns `n` (a multiple of 4) envelope values into gains, in place.
+  void Gains(float* envelope, size_t n) const;
+
+  // Frames per pass; a multiple of 4, the gain curve running on four lanes.
+  static constexpr size_t kChunk = 64;
+
   EnvelopeFollower follower_;
   std::array<DelayLine, 2> lines_;
   size_t pre_delay_ = 0;
   float makeup_ = 1.0f, threshold_ = 1.0f, slope_ = 0.0f;
+  float log2_threshold_ = 0.0f;
 };
 
 }  // namespace bassdsp

@@ -27,30 +27,31 @@ class Distortion final : public EffectProcessor<Distortion, BASS_DX8_DISTORTION>
 
   // Soft clip with small-signal gain 1 + k, bounded by (1 + k) / k, and what it adds to its
   // input, averaged over each oversampled step (first-order antiderivative anti-aliasing).
+  // Both channels at once, one per lane.
   struct Shaper {
     double k = 0.0;
-    double last = 0.0, last_integral = 0.0;
+    // Plain doubles, so that the object needs no more than the usual alignment.
+    std::array<double, 2> last{}, last_integral{};
     void SetDrive(double drive);
-    double Integral(double x) const;
-    // What the shaper adds to each of `n` samples; `in` and `out` are distinct.
+    Doubles2 Integral(Doubles2 x) const;
+    // What the shaper adds to each of `n` interleaved stereo frames; `in` and `out` are
+    // distinct.
     void Run(const float* in, float* out, size_t n);
-  };
-
-  struct Lane {
-    Interpolator up;
-    Decimator down, dry_down;
-    Shaper shaper;
   };
 
   // Frames per pass of each stage; the buffers are the object's, so nothing is allocated.
   static constexpr size_t kChunk = 64;
 
   std::array<Biquad, 2> low_pass_, band_pass_;
-  std::array<Lane, 2> lanes_;
+  // Both channels go through the oversampling together (a mono stream in both).
+  Interpolator up_;
+  Decimator down_, dry_down_;
+  Shaper shaper_;
   float gain_ = 1.0f;
-  std::array<float, kChunk> low_{}, harmonics_{};
-  std::array<float, kChunk * OversamplerDesign::kMaxFactor> clean_{}, added_{};
-  std::array<float, kChunk * OversamplerDesign::kMaxFactor / 2> scratch_{};
+  // Interleaved stereo, at the base rate and oversampled.
+  std::array<float, 2 * kChunk> low_{}, harmonics_{};
+  std::array<float, 2 * kChunk * OversamplerDesign::kMaxFactor> clean_{}, added_{};
+  std::array<float, kChunk * OversamplerDesign::kMaxFactor> scratch_{};
 };
 
 }  // namespace bassdsp

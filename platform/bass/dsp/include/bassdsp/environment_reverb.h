@@ -30,6 +30,9 @@ class EnvironmentReverb {
   void Render(float* output, size_t frames);
 
  private:
+  // The reverb of `n` <= ReverbNetwork::kChunk mono samples `in` (overwritten) added to `output`.
+  void Run(float* in, float* output, size_t n);
+
   float sample_rate_ = 44100.0f;
   int channels_ = 0;
   ReverbNetwork network_;
