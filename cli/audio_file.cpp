@@ -107,11 +107,17 @@ AudioWriter::~AudioWriter() {
 }
 
 void AudioWriter::Put(const float* samples, std::size_t frames) {
+  // Counted in locals: the members would be stored back at every sample (the samples are
+  // floats too, so the compiler cannot keep them in registers), and with no branch.
+  std::uint64_t clipped = 0;
+  float peak = peak_;
   for (std::size_t i = 0, n = frames * channels_; i < n; ++i) {
     const float magnitude = std::fabs(samples[i]);
-    if (magnitude > 1.0f) ++clipped_;
-    if (magnitude > peak_) peak_ = magnitude;
+    clipped += magnitude > 1.0f ? 1u : 0u;
+    peak = magnitude > peak ? magnitude : peak;
   }
+  clipped_ += clipped;
+  peak_ = peak;
   const auto count = static_cast<sf_count_t>(frames);
   if (sf_writef_float(sound_, samples, count) != count) file_.Fail(sf_strerror(sound_));
 }

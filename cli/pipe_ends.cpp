@@ -45,7 +45,7 @@ std::string TemporaryTarget() {
   std::error_code ec;
   std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
   if (ec) folder = "/tmp";
-  return (folder / "vorlix-fx").string();
+  return (folder / "pipe").string();
 }
 
 SpooledInput::SpooledInput() : file_(TemporaryTarget(), "a copy of standard input") {

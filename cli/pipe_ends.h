@@ -18,7 +18,8 @@ namespace cli {
 inline constexpr const char* kStandardStream = "-";
 
 // A target in the temporary folder ($TMPDIR or /tmp) for a StagedFile that is never
-// put in place: it is removed when done with, also on SIGINT and SIGTERM.
+// put in place: it is removed when done with, also on SIGINT, SIGTERM and SIGHUP, and
+// by a later run if the program is killed.
 std::string TemporaryTarget();
 
 // Standard input copied whole into a temporary file, removed with this object.

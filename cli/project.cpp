@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error.h"
+#include "leftovers.h"
 #include "staged_file.h"
 #include "text.h"
 #include "vorlix/file.h"
@@ -94,6 +95,9 @@ void WriteProject(const std::string& path, const KrnFileSaver& saver) {
 
 Project LoadProject(const std::string& path, const PluginFolder& plugins) {
   static_assert(sizeof(double) == 8 && sizeof(float) == 4);
+  // A render killed while it replaced this project and its audio is settled first,
+  // so that the project read is the one that goes with the audio beside it.
+  ClearLeftovers(FolderOf(path));
   KrnFileLoader loader;
   std::string error;
   if (!loader.OpenFile(path, &error)) Fail("cannot read project: " + error);

@@ -64,12 +64,18 @@ HSTREAM OpenInput(const std::string& path, const std::string& name) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) Fail("cannot open input " + shown + ": " + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) Fail("input " + shown + " is a directory");
+  if (S_ISREG(st.st_mode) && st.st_size == 0) Fail("input " + shown + " is empty");
   {
     std::ifstream probe(path, std::ios::binary);
     if (!probe) Fail("cannot read input " + shown + ": " + std::strerror(errno));
   }
   const HSTREAM stream = BASS_StreamCreateFile(path.c_str());
   if (!stream) Fail("input " + shown + ": " + BassError(BASS_ErrorGetCode()));
+  BASS_CHANNELINFO info{};
+  if (BASS_ChannelGetInfo(stream, &info) && info.frames == 0) {
+    BASS_StreamFree(stream);
+    Fail("input " + shown + " holds no audio: its header announces no frames");
+  }
   return stream;
 }
 
@@ -99,7 +105,23 @@ void ChangePastTheEnd(const TimedChange& change, double length_seconds) {
             FormatDouble(length_seconds) + " s long; a change must come before its end)");
 }
 
-void SetTail(HSTREAM stream, const std::string& seconds) {
+void CheckInputLength(const RenderReport& report, std::uint64_t tail_frames, const std::string& name) {
+  // The stream's length with its tail; once the source has ended, its true length.
+  const std::uint64_t stated = report.stated - std::min(report.stated, tail_frames);
+  const std::uint64_t read = report.frames - std::min(report.frames, tail_frames);
+  const auto seconds = [&](std::uint64_t frames) {
+    return FormatDouble(report.rate ? static_cast<double>(frames) / report.rate : 0.0);
+  };
+  if (read == 0)
+    Fail("input " + name + " holds no audio: it ends before its first frame, where its header says " + seconds(stated) +
+         " s");
+  if (read < stated)
+    std::fprintf(stderr,
+                 "vorlix-fx: warning: input %s ends after %s s, before the %s s its header says; it may be cut short\n",
+                 name.c_str(), seconds(read).c_str(), seconds(stated).c_str());
+}
+
+std::uint64_t SetTail(HSTREAM stream, const std::string& seconds) {
   // An hour of tail is far beyond any effect's decay; the bound also keeps the frame
   // count within what the library takes at any rate.
   constexpr double kLongest = 3600.0;
@@ -109,6 +131,7 @@ void SetTail(HSTREAM stream, const std::string& seconds) {
   const BASS_CHANNELINFO info = StreamInfo(stream);
   const auto frames = static_cast<DWORD>(std::llround(*value * static_cast<double>(info.freq)));
   if (!BASS_StreamSetTail(stream, frames)) Fail("cannot add a tail: " + BassError(BASS_ErrorGetCode()));
+  return frames;
 }
 
 RenderReport Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedChange>& changes, BlockSink& sink,
@@ -137,6 +160,7 @@ RenderReport Render(HSTREAM stream, EffectChain& chain, const std::vector<TimedC
 
   RenderReport report;
   report.rate = info.freq;
+  report.stated = stated;
   std::vector<float> block(std::size_t{kBlockFrames} * info.chans);
   std::vector<unsigned char> touched(chain.Size(), 0);
   // At most one per effect at the start and one per change: the loop never grows it.

@@ -49,6 +49,7 @@ class BlockSink {
 struct RenderReport {
   std::uint32_t rate = 0;
   std::uint64_t frames = 0;  // put into the sink
+  std::uint64_t stated = 0;  // the frames the stream said it would give, before the first block
   std::vector<Deviation> deviations;
   BASS_NONFINITE non_finite{};  // the input's samples that were NaN or infinite
 };
@@ -84,8 +85,13 @@ void WarnOfNonFinite(const RenderReport& report, const std::string& what);
 BASS_CHANNELINFO StreamInfo(HSTREAM stream);
 
 // Lets `stream` play on for `seconds` of silence after its source, so that the
-// effects' echoes and reverberation are heard out. Fails on a bad length.
-void SetTail(HSTREAM stream, const std::string& seconds);
+// effects' echoes and reverberation are heard out; returns the tail's frames. Fails
+// on a bad length.
+std::uint64_t SetTail(HSTREAM stream, const std::string& seconds);
+
+// After a render of the input `name` with `tail_frames` of tail: fails when the input
+// held no frame at all, and warns when it ended before its header said.
+void CheckInputLength(const RenderReport& report, std::uint64_t tail_frames, const std::string& name);
 
 // The audio library for this process, with EAX; freed at the end of the scope.
 class AudioLibrary {
@@ -109,8 +115,9 @@ class StreamHandle {
   HSTREAM handle_;
 };
 
-// A stream decoding the audio file `path`; fails with a message naming the problem.
-// `name` (if not empty) stands for the path in messages.
+// A stream decoding the audio file `path`; fails with a message naming the problem,
+// also for a file that is empty or announces no frames. `name` (if not empty) stands
+// for the path in messages.
 HSTREAM OpenInput(const std::string& path, const std::string& name = "");
 
 }  // namespace cli

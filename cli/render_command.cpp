@@ -94,7 +94,7 @@ int RunRender(Args& args) {
   const std::string& in_path = spool ? spool->Path() : in;
   const OutputFormat output = ChooseOutputFormat(to_pipe ? "-.wav" : out, format, FileSampleFormat(in_path));
   StreamHandle stream(OpenInput(in_path, in_name));
-  if (tail) SetTail(stream.get(), *tail);
+  const std::uint64_t tail_frames = tail ? SetTail(stream.get(), *tail) : 0;
   // Saved before rendering, while the children hold their starting values.
   std::optional<KrnFileSaver> saved;
   if (!save.empty()) saved = PrepareProject(project);
@@ -113,6 +113,7 @@ int RunRender(Args& args) {
   const RenderReport report = Render(stream.get(), project.chain, project.changes, writer, &*progress);
   writer.Finish();
   progress.reset();  // the bar's line ends before the warnings and the output
+  CheckInputLength(report, tail_frames, in_name);
   if (to_pipe) {
     if (project_file) PutInPlace({&*project_file});
     CopyToStandardOutput(audio_file);

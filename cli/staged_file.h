@@ -1,6 +1,7 @@
 // Files a command creates, written under temporary names beside their targets and
 // put in place only when every one of them is complete, so that a failure leaves
-// each target as it was before the command ran.
+// each target as it was before the command ran. The temporaries are named as
+// leftovers.h says, so that what a killed run leaves is found and cleared later.
 #pragma once
 
 #include <initializer_list>
@@ -11,8 +12,8 @@ namespace cli {
 class StagedFile {
  public:
   // Creates an empty temporary file in the folder of `target` (so that the rename
-  // into place stays on one file system). `what` names the file in messages
-  // ("out.wav", "project p.vrlx").
+  // into place stays on one file system), after clearing what killed runs left in
+  // that folder. `what` names the file in messages ("out.wav", "project p.vrlx").
   StagedFile(std::string target, std::string what);
   // Removes the temporary file unless it was put in place.
   ~StagedFile();
@@ -34,19 +35,31 @@ class StagedFile {
 
  private:
   friend void PutInPlace(std::initializer_list<StagedFile*> files);
+  // Flushes the written file to the disk, so that a rename that survives a power
+  // loss never names an empty or partial file.
+  void Sync() const;
+  void Release();  // forgets the temporary once it is renamed
 
   std::string target_;
   std::string what_;
   std::string temporary_;
   int fd_ = -1;
+  // A second descriptor of the temporary, kept to the end: it holds the lock that
+  // tells other runs the file is alive, and flushes the file after a writer that
+  // closes its own descriptor (libsndfile) is done.
+  int lock_fd_ = -1;
   int slot_ = -1;  // where a signal handler finds the temporary name
   bool placed_ = false;
 };
 
-// Renames each file over its target, in the order given. If one cannot be put in
-// place, the files already renamed are taken back: a target that existed gets its
-// earlier contents again, one that did not is removed. Then fails naming the file.
-// Put the file whose rename is most likely to fail last.
+// Flushes each file to the disk, then renames each over its target, in the order
+// given, and flushes the targets' folders. If one cannot be put in place, the files
+// already renamed are taken back: a target that existed gets its earlier contents
+// again, one that did not is removed. Then fails naming the file. Put the file whose
+// rename is most likely to fail last.
+// Several files are replaced together under a journal (pair_journal.h) written
+// before the first rename, so that a run killed between the renames is settled by
+// the next. SIGINT, SIGTERM and SIGHUP wait while the files are being put in place.
 void PutInPlace(std::initializer_list<StagedFile*> files);
 
 }  // namespace cli

@@ -105,6 +105,13 @@ void FlacClaimingASecond(const fs::path& dir) {
   WriteAudio(dir / "long.flac", Tones(8000, 1, 0.3), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
   harness::SetFlacFrameCount((dir / "long.flac").string(), 8000);
 }
+void EmptyFile(const fs::path& dir) { WriteBytes(dir / "empty.wav", {}); }
+void HeaderOnly(const fs::path& dir) { WriteAudio(dir / "header.wav", Audio{{}, 8000, 1}, SF_FORMAT_WAV | SF_FORMAT_PCM_16); }
+// A header announcing 0.3 s, and not one frame after it.
+void CutBeforeTheFirstFrame(const fs::path& dir) {
+  WriteAudio(dir / "cut.wav", Tones(8000, 1, 0.3), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  CutWav(dir / "cut.wav", 1);
+}
 void LinkToInput(const fs::path& dir) { fs::create_hard_link(dir / "in.wav", dir / "link.wav"); }
 void NotAudio(const fs::path& dir) { WriteBytes(dir / "text.wav", {'R', 'I', 'F', 'F', 'x', 'y'}); }
 
@@ -148,6 +155,9 @@ const BadCase kCases[] = {
     {"MissingInput", {"render", "missing.wav", kOut, "--fx", "reverb"}, 1, "cannot open input missing.wav: No such file"},
     {"InputNotAudio", {"render", "text.wav", kOut, "--fx", "reverb"}, 1, "input text.wav: not an audio file", NotAudio},
     {"InputIsAFolder", {"render", ".", kOut, "--fx", "reverb"}, 1, "input . is a directory"},
+    {"InputEmpty", {"render", "empty.wav", kOut, "--fx", "reverb"}, 1, "input empty.wav is empty", EmptyFile},
+    {"InputHeaderOnly", {"render", "header.wav", kOut, "--fx", "reverb", "--tail", "1"}, 1, "input header.wav holds no audio: its header announces no frames", HeaderOnly},
+    {"InputCutBeforeItsFirstFrame", {"render", "cut.wav", kOut, "--fx", "reverb", "--tail", "1", "--save", "p.vrlx"}, 1, "input cut.wav holds no audio: it ends before its first frame, where its header says 0.3 s", CutBeforeTheFirstFrame},
     {"UnsupportedFormat", {"render", kIn, "out.mp3", "--fx", "reverb"}, 2, "unsupported output format '.mp3'"},
     {"FloatFlac", {"render", kIn, "out.flac", "--fx", "reverb", "--format", "f32"}, 2, "FLAC cannot hold 32-bit float"},
     {"UnknownSampleFormat", {"render", kIn, kOut, "--fx", "reverb", "--format", "u8"}, 2, "unknown sample format 'u8'"},

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -72,7 +73,10 @@ Result RunFx(const std::vector<std::string>& args, const fs::path& cwd, const fs
   }
   Result result;
   int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  }
   const auto text = [](const fs::path& p) {
     const std::vector<unsigned char> bytes = ReadBytes(p);
     return std::string(bytes.begin(), bytes.end());
@@ -93,6 +97,14 @@ void WriteAudio(const fs::path& path, const Audio& audio, int format) {
   ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
   sf_writef_float(file, audio.samples.data(), static_cast<sf_count_t>(audio.Frames()));
   sf_close(file);
+}
+
+void CutWav(const fs::path& path, std::size_t data_bytes) {
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  const std::string tag = "data";
+  const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+  ASSERT_NE(at, bytes.end()) << path;
+  fs::resize_file(path, static_cast<std::uintmax_t>(at - bytes.begin()) + 8 + data_bytes);
 }
 
 Audio ReadAudio(const fs::path& path) {

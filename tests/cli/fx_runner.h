@@ -13,6 +13,7 @@ namespace fxtest {
 
 struct Result {
   int status = -1;  // the exit status, or -1 when the program did not exit normally
+  int signal = 0;   // the signal that ended the program, 0 when it exited
   std::string out;
   std::string err;
 };
@@ -38,6 +39,10 @@ Audio ReadAudio(const std::filesystem::path& path);
 Audio Impulse(int rate, int channels, double length_seconds, double at_seconds);
 // A short chord of sines with a rising envelope: something every effect changes.
 Audio Tones(int rate, int channels, double length_seconds);
+
+// Cuts the WAV file at `path` `data_bytes` into its data chunk, leaving the length its
+// header announces as it was: a file cut short.
+void CutWav(const std::filesystem::path& path, std::size_t data_bytes);
 
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);

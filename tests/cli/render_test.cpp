@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "flac_length.h"
 #include "fx_runner.h"
 
 namespace fxtest {
@@ -407,6 +408,66 @@ TEST_F(RenderTest, ProjectChangesPastTheEndAreSkippedWithAWarning) {
   EXPECT_EQ(ReadBytes(Path("long.wav")), ReadBytes(Path("short.wav")));
 }
 
+// A file that ends before its header says is rendered as far as it goes, with a
+// warning; a WAV whose header says no length (one written into a pipe) is no warning.
+TEST_F(RenderTest, InputCutShortIsRenderedAsFarAsItGoesWithAWarning) {
+  // 8000 frames a second, one 16-bit channel.
+  const auto cut_wav = [](const fs::path& path) {
+    WriteAudio(path, Tones(8000, 1, 0.5), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    CutWav(path, 2 * 2400);
+  };
+  const auto long_flac = [](const fs::path& path) {
+    WriteAudio(path, Tones(8000, 1, 0.3), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    harness::SetFlacFrameCount(path.string(), 8000);
+  };
+  // The data sizes SoX writes into a pipe, where it cannot go back to fill them in.
+  const auto unknown_length = [](const fs::path& path) {
+    WriteAudio(path, Tones(8000, 1, 0.3), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    const std::string tag = "data";
+    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    ASSERT_NE(at, bytes.end());
+    const std::vector<unsigned char> riff = {0x48, 0xF0, 0xFF, 0x7F}, data = {0x00, 0xF0, 0xFF, 0x7F};
+    std::copy(riff.begin(), riff.end(), bytes.begin() + 4);
+    std::copy(data.begin(), data.end(), at + 4);
+    WriteBytes(path, bytes);
+  };
+  const struct {
+    const char* name;
+    void (*make)(const fs::path&);
+    std::vector<std::string> options;
+    std::size_t frames;
+    std::string warning;
+  } cases[] = {
+      {"cut.wav",
+       +cut_wav,
+       {},
+       2400,
+       "vorlix-fx: warning: input cut.wav ends after 0.3 s, before the 0.5 s its header says; it may be cut short\n"},
+      {"cut.wav",
+       +cut_wav,
+       {"--tail", "0.1"},
+       3200,
+       "vorlix-fx: warning: input cut.wav ends after 0.3 s, before the 0.5 s its header says; it may be cut short\n"},
+      {"long.flac",
+       +long_flac,
+       {},
+       2400,
+       "vorlix-fx: warning: input long.flac ends after 0.3 s, before the 1 s its header says; it may be cut short\n"},
+      {"piped.wav", +unknown_length, {}, 2400, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make(Path(c.name));
+    std::vector<std::string> args = {"render", c.name, "out.wav", "--fx", "echo", "-q"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = Fx(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.warning);
+    EXPECT_EQ(ReadAudio(Path("out.wav")).Frames(), c.frames);
+  }
+}
+
 // "-" as IN and OUT: the program in a pipe gives what it gives between files, a
 // failure gives the next program nothing, and no temporary file is left behind.
 TEST_F(RenderTest, DashReadsStandardInputAndWritesStandardOutput) {
@@ -444,6 +505,10 @@ TEST_F(RenderTest, DashReadsStandardInputAndWritesStandardOutput) {
   const Result late = RunFx({"render", "-", "-", "--fx", "echo", "--at", "9", "echo:mix=1"}, dir_, Path("in.wav"));
   EXPECT_EQ(late.status, 2);
   EXPECT_EQ(late.out, "");
+  WriteBytes(Path("nothing"), {});
+  const Result empty = render("-", "-", Path("nothing"));
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "vorlix-fx: input standard input is empty\n");
   EXPECT_TRUE(fs::is_empty(Path("tmp"))) << "a temporary file is left";
 }
 

@@ -188,6 +188,19 @@ TEST(EnvelopeFollower, AttackAndReleaseAreTimeConstants) {
 
   env.Reset();
   EXPECT_EQ(env.value(), 0.0f);
+
+  // The block path, in place, follows the per-sample one.
+  EnvelopeFollower block;
+  block.Init(kRate);
+  block.SetTimes(10.0f, 200.0f);
+  std::vector<float> levels = dsptest::Noise(3000, 1.0f, 1, 3);
+  for (size_t i = 1500; i < levels.size(); ++i) levels[i] *= 0.01f;
+  std::vector<float> want(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) want[i] = env.Process(levels[i]);
+  for (size_t start = 0; start < levels.size(); start += 64) {
+    block.Process(levels.data() + start, levels.data() + start, std::min<size_t>(64, levels.size() - start));
+  }
+  for (size_t i = 0; i < levels.size(); ++i) ASSERT_FLOAT_EQ(levels[i], want[i]) << i;
 }
 
 class NetworkDecay : public ::testing::TestWithParam<double> {};

@@ -137,6 +137,33 @@ TEST_F(ProjectFileOnDisk, WritesThroughATemporaryAndReadsBack) {
   EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()));
 }
 
+// The file is on the disk before its rename and the rename after it, so that a power
+// loss leaves the old file or the whole new one. The file-system shim linked into this
+// program traces the calls libVorlix makes.
+TEST_F(ProjectFileOnDisk, SaveFlushesTheFileBeforeItsRenameAndTheFolderAfter) {
+  const std::string path = (folder_ / "p.vrlx").string();
+  { std::ofstream(path) << "old contents"; }
+  KrnFileSaver saver;
+  saver.SaveTag("ABCD");
+  saver.SaveBlockSize(0);
+  const std::filesystem::path log = folder_ / "trace.log";
+  ASSERT_EQ(0, ::setenv("FS_SHIM_LOG", log.c_str(), 1));
+  std::string error;
+  const bool saved = saver.WriteFile(path, &error);
+  ::unsetenv("FS_SHIM_LOG");
+  ASSERT_TRUE(saved) << error;
+
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(3u, lines.size());
+  const std::string folder = std::filesystem::canonical(folder_).string();
+  const std::string temporary = lines[1].substr(7, lines[1].find(' ', 7) - 7);
+  EXPECT_EQ("fsync " + folder + "/" + std::filesystem::path(temporary).filename().string(), lines[0]);
+  EXPECT_EQ("rename " + temporary + " " + path, lines[1]);
+  EXPECT_EQ("fsync " + folder, lines[2]);
+}
+
 TEST_F(ProjectFileOnDisk, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
   const std::string path = (folder_ / "p.vrlx").string();
   { std::ofstream(path) << "old contents"; }

@@ -23,7 +23,8 @@ class FileSource {
 
   DWORD Freq() const { return freq_; }
   DWORD Chans() const { return chans_; }
-  // The frames the file says it holds, bounded by what its size makes plausible. The
+  // The frames the file says it holds, bounded by what its size makes plausible (a
+  // WAV's data chunk's own word counts, where libsndfile trims it to the file). The
   // header is not checked by every format: the file may end sooner.
   std::uint64_t StatedFrames() const { return stated_frames_; }
 

@@ -31,9 +31,10 @@ struct WriteProblem {
   std::string reason;
 };
 
-// Writes `bytes` under a fresh temporary name beside `path`, then puts that file in
-// place of `path` in one step, replacing an existing file. On failure the temporary
-// file is removed and an existing `path` is left as it was.
+// Writes `bytes` under a fresh temporary name beside `path`, flushes it to the disk,
+// then puts that file in place of `path` in one step, replacing an existing file, and
+// flushes the folder. On failure the temporary file is removed and an existing `path`
+// is left as it was.
 bool WriteInPlace(const std::string& path, const std::vector<unsigned char>& bytes, WriteProblem* problem);
 
 }  // namespace vorlix::file_io

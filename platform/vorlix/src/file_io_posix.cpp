@@ -69,6 +69,9 @@ bool WriteInPlace(const std::string& path, const std::vector<unsigned char>& byt
       written = false;
     }
   }
+  // On the disk before the rename, so that the name never leads to an empty or
+  // partial file after a power loss (a file system that cannot flush says EINVAL).
+  if (written && ::fsync(fd) != 0 && errno != EINVAL) written = false;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
     problem->failure = WriteFailure::kWrite;
@@ -83,6 +86,15 @@ bool WriteInPlace(const std::string& path, const std::vector<unsigned char>& byt
     problem->reason = std::strerror(errno);
     std::remove(temporary.c_str());
     return false;
+  }
+  // The rename itself lasts through a power loss once the folder is flushed. The file
+  // is in place by now: a folder that cannot be flushed is no failure of the save.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }

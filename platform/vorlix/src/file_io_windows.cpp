@@ -85,6 +85,11 @@ bool WriteInPlace(const std::string& path, const std::vector<unsigned char>& byt
     if (!written) code = ::GetLastError();
     at += put;
   }
+  // On the disk before the move: MOVEFILE_WRITE_THROUGH flushes the move, not the data.
+  if (written && !::FlushFileBuffers(file.h)) {
+    written = false;
+    code = ::GetLastError();
+  }
   const bool closed = ::CloseHandle(file.h) != 0;
   file.h = INVALID_HANDLE_VALUE;
   if (!written || !closed) {

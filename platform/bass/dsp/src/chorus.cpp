@@ -67,15 +67,29 @@ void Chorus::Process(float* x, size_t frames) {
     for (size_t c = 0; c < stride; ++c) start[c] = tap_.Delay(lfo_, c);
     lfo_.Advance(count);
     for (size_t c = 0; c < stride; ++c) end[c] = tap_.Delay(lfo_, c);
-    for (size_t c = 0; c < stride; ++c) {
-      DelayLine& line = lines_[c];
-      const float step = (end[c] - start[c]) / static_cast<float>(count);
-      float* s = x + c;
-      for (size_t n = 0; n < count; ++n, s += stride) {
-        const float in = *s;
-        const float delayed = line.ReadLinear(start[c] + step * static_cast<float>(n));
+    float step[2];
+    for (size_t c = 0; c < stride; ++c) step[c] = (end[c] - start[c]) / static_cast<float>(count);
+    if (stride == 2) {
+      // Both channels in one loop: two independent chains for the processor to overlap.
+      DelayLine &left = lines_[0], &right = lines_[1];
+      for (size_t n = 0; n < count; ++n) {
+        const auto at = static_cast<float>(n);
+        float* s = x + 2 * n;
+        const float in_left = s[0], in_right = s[1];
+        const float delayed_left = left.ReadLinear(start[0] + step[0] * at);
+        const float delayed_right = right.ReadLinear(start[1] + step[1] * at);
+        left.Write(FlushTiny(in_left + feedback * delayed_left));
+        right.Write(FlushTiny(in_right + feedback * delayed_right));
+        s[0] = dry * in_left + wet * delayed_left;
+        s[1] = dry * in_right + wet * delayed_right;
+      }
+    } else {
+      DelayLine& line = lines_[0];
+      for (size_t n = 0; n < count; ++n) {
+        const float in = x[n];
+        const float delayed = line.ReadLinear(start[0] + step[0] * static_cast<float>(n));
         line.Write(FlushTiny(in + feedback * delayed));
-        *s = dry * in + wet * delayed;
+        x[n] = dry * in + wet * delayed;
       }
     }
     x += count * stride;

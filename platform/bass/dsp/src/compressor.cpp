@@ -66,8 +66,9 @@ void Compressor::Process(float* x, size_t frames) {
     for (size_t t = 0; t < n; ++t) {
       float level = std::fabs(block[t * channels]);
       if (channels == 2) level = std::fmax(level, std::fabs(block[t * channels + 1]));
-      gain[t] = follower_.Process(level);
+      gain[t] = level;
     }
+    follower_.Process(gain.data(), gain.data(), n);
     const size_t lanes = (n + 3) / 4 * 4;
     std::fill(gain.begin() + static_cast<std::ptrdiff_t>(n), gain.begin() + static_cast<std::ptrdiff_t>(lanes), 0.0f);
     Gains(gain.data(), lanes);

@@ -61,8 +61,11 @@ void Distortion::Shaper::Run(const float* in, float* out, size_t n) {
     const Doubles2 integral = IntegralOf(x, k, scale);
     const Doubles2 mid = 0.5 * (x + previous);
     Doubles2 average = (integral - previous_integral) / step;
-    for (int c = 0; c < 2; ++c) {
-      if (!(std::fabs(step[c]) > kSmallestStep)) average[c] = (1.0 + k) * mid[c] / (1.0 + k * std::fabs(mid[c]));
+    const DoubleMask2 small = !(Abs(step) > kSmallestStep);
+    if (small[0] | small[1]) {
+      const Doubles2 at_mid = (1.0 + k) * mid / (1.0 + k * Abs(mid));
+      average = reinterpret_cast<Doubles2>((reinterpret_cast<DoubleMask2>(at_mid) & small) |
+                                           (reinterpret_cast<DoubleMask2>(average) & ~small));
     }
     // The linear part averaged over the same step is the midpoint.
     out[2 * i] = static_cast<float>(average[0] - mid[0]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace bassdsp {
@@ -11,6 +12,8 @@ namespace bassdsp {
 class DelayLine {
  public:
   void Init(size_t max_delay) {
+    // Held where a delay converts to a 32-bit integer (4 GB of samples: never reached).
+    if (max_delay > kLongest) max_delay = kLongest;
     size_t size = 1;
     while (size < max_delay + 2) size <<= 1;
     buffer_.assign(size, 0.0f);
@@ -35,8 +38,11 @@ class DelayLine {
   float ReadLinear(float delay) const {
     if (!(delay >= 1.0f)) delay = 1.0f;  // also catches NaN
     if (delay > static_cast<float>(max_delay_)) delay = static_cast<float>(max_delay_);
-    const size_t i = static_cast<size_t>(delay);  // delay >= 1: truncation is floor
-    const float frac = delay - static_cast<float>(i);
+    // delay is in 1..max_delay_ (below 2^31), so truncation is floor and the 32-bit
+    // conversion (one instruction on every x86, unlike the 64-bit unsigned one) is defined.
+    const auto whole = static_cast<std::int32_t>(delay);
+    const auto i = static_cast<size_t>(whole);
+    const float frac = delay - static_cast<float>(whole);
     const float a = buffer_[(write_ - i) & mask_];
     const float b = buffer_[(write_ - i - 1) & mask_];
     return a + frac * (b - a);
@@ -48,6 +54,7 @@ class DelayLine {
   }
 
  private:
+  static constexpr size_t kLongest = size_t{1} << 30;
   std::vector<float> buffer_;
   size_t mask_ = 0;
   size_t max_delay_ = 0;

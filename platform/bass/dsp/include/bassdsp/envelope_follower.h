@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "bassdsp/util.h"
 
@@ -29,6 +30,23 @@ class EnvelopeFollower {
     hold_ = FlushTiny(r > decayed ? r : decayed);
     envelope_ = FlushTiny(hold_ + attack_ * (envelope_ - hold_));
     return envelope_;
+  }
+
+  // The same over `n` levels, `out` receiving the envelope (it may be `in`). The state is
+  // kept in registers and flushed once per call: a value falling from 1e-20 into the
+  // subnormal range costs at most one block.
+  void Process(const float* in, float* out, size_t n) {
+    const float attack = attack_, release = release_;
+    float hold = hold_, envelope = envelope_;
+    for (size_t t = 0; t < n; ++t) {
+      const float r = std::fabs(in[t]);
+      const float decayed = release * hold;
+      hold = r > decayed ? r : decayed;
+      envelope = hold + attack * (envelope - hold);
+      out[t] = envelope;
+    }
+    hold_ = FlushTiny(hold);
+    envelope_ = FlushTiny(envelope);
   }
 
   float value() const { return envelope_; }

@@ -15,8 +15,11 @@ inline Doubles2 Log1p(Doubles2 a) {
   // u = 2^e * m with m in [sqrt(1/2), sqrt(2)), taken from the bits of u.
   constexpr long long kSqrtHalfBits = 0x3FE6A09E667F3BCDLL;
   constexpr long long kMantissa = (1LL << 52) - 1;
+  // u >= 1, so the difference is positive: its top bits are e, which becomes a double by
+  // the 2^52 trick (no scalar conversion; SSE2 has none for 64-bit integers).
   const DoubleMask2 shifted = reinterpret_cast<DoubleMask2>(u) - kSqrtHalfBits;
-  const Doubles2 e = Doubles2{static_cast<double>(shifted[0] >> 52), static_cast<double>(shifted[1] >> 52)};
+  constexpr long long kTwo52Bits = 0x4330000000000000LL;
+  const Doubles2 e = reinterpret_cast<Doubles2>((shifted >> 52) | kTwo52Bits) - 4503599627370496.0;
   const Doubles2 m = reinterpret_cast<Doubles2>((shifted & kMantissa) + kSqrtHalfBits);
   // One division serves both quotients below.
   const Doubles2 r = 1.0 / ((m + 1.0) * u);
