@@ -13,6 +13,10 @@ int RunList(Args& args);
 int RunRender(Args& args);
 int RunSave(Args& args);
 int RunDemo(Args& args);
+// The validator's command and its help; they are part of the program only (not of
+// the library its readers are fuzzed through), as they need its counting allocator.
+int RunValidate(Args& args);
+void PrintValidateHelp(std::FILE* to);
 
 // The help of `command` ("" for the overview); false for an unknown command.
 bool PrintHelp(std::string_view command, std::FILE* to);

@@ -38,6 +38,7 @@ Commands:
   render   render an audio file through a chain of effects
   save     write a chain of effects to a project file without rendering
   demo     render a synthesised tune through every plug-in
+  validate check plug-in modules against the host's contract, at a strictness level
   help     this text, or `vorlix-fx help COMMAND`
 
 Every command takes --plugins DIR (default: )" VORLIX_FX_PLUGIN_RELDIR R"( from the program's

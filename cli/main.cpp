@@ -31,7 +31,9 @@ int Run(int argc, char** argv) {
   }
   if (command == "--help" || command == "-h" || command == "help") {
     const std::string topic = rest.empty() ? "" : rest.front();
-    if (!cli::PrintHelp(topic, stdout)) cli::UsageFail("no help for '" + topic + "'; commands: list, render, save, demo");
+    if (topic == "validate") return cli::PrintValidateHelp(stdout), 0;
+    if (!cli::PrintHelp(topic, stdout))
+      cli::UsageFail("no help for '" + topic + "'; commands: list, render, save, demo, validate");
     return 0;
   }
   cli::Args args(command, std::move(rest));
@@ -39,7 +41,8 @@ int Run(int argc, char** argv) {
   if (command == "render") return cli::RunRender(args);
   if (command == "save") return cli::RunSave(args);
   if (command == "demo") return cli::RunDemo(args);
-  cli::UsageFail("unknown command '" + command + "'; commands: list, render, save, demo, help");
+  if (command == "validate") return cli::RunValidate(args);
+  cli::UsageFail("unknown command '" + command + "'; commands: list, render, save, demo, validate, help");
 }
 
 }  // namespace

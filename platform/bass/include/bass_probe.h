@@ -43,11 +43,24 @@ struct EaxParameters {
   float damping;
 };
 
+// The last record handed to BASS_FXSetParameters, as the caller filled it, and the
+// library's answer: what a plug-in really asked of the library, refused or not.
+struct ParametersCall {
+  HFX fx = 0;
+  DWORD type = 0;        // the effect's type, when `fx` was an effect
+  std::size_t size = 0;  // bytes of `record`: the type's record size; 0 for an unknown handle or no record
+  std::array<unsigned char, 28> record{};
+  int error = BASS_OK;   // BASS_OK when accepted
+};
+
 // The effects on `stream`, in processing order (higher priority first, then in the
 // order installed). Empty for an unknown stream.
 BASS_API std::vector<Effect> Effects(DWORD stream);
 BASS_API Calls CallCounts();
 BASS_API void ResetCallCounts();
+// The last call of BASS_FXSetParameters since the library was loaded (all zero before
+// the first); CallCounts().set_parameters tells whether one came since a given moment.
+BASS_API ParametersCall LastParametersCall();
 // The EAX mix of `stream`; -1 for an unknown stream.
 BASS_API float EaxMix(DWORD stream);
 BASS_API EaxParameters Eax();

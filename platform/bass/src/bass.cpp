@@ -95,6 +95,7 @@ struct Library {
   std::map<DWORD, Stream> streams;
   std::unordered_map<HFX, DWORD> effect_owner;
   bass_probe::Calls calls;
+  bass_probe::ParametersCall last_parameters;
   bass_probe::EaxParameters environment{0, 0.5f, 1.493f, 0.5f};
   unsigned environment_generation = 1;  // streams compare theirs to pick up new settings
   std::optional<int> fail_eax_mix;         // bass_probe::FailNextCall
@@ -508,9 +509,16 @@ BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx) {
 
 BOOL BASS_FXSetParameters(HFX fx, const void* params) {
   ++Lib().calls.set_parameters;
+  bass_probe::ParametersCall& seen = Lib().last_parameters;
+  seen = {fx, 0, 0, {}, BASS_OK};
   Effect* effect = FindEffect(fx);
-  if (!effect) return Fail(BASS_ERROR_HANDLE, 0);
-  if (!params || !bass_fx::InRange(*effect->type, params)) return Fail(BASS_ERROR_ILLPARAM, 0);
+  if (!effect) return Fail(seen.error = BASS_ERROR_HANDLE, 0);
+  seen.type = effect->type->type;
+  if (params) {
+    seen.size = effect->type->record_size();
+    std::memcpy(seen.record.data(), params, seen.size);
+  }
+  if (!params || !bass_fx::InRange(*effect->type, params)) return Fail(seen.error = BASS_ERROR_ILLPARAM, 0);
   std::memcpy(effect->params.data(), params, effect->type->record_size());
   effect->lead().SetParameters(effect->params.data());
   return Ok(1);
@@ -570,6 +578,7 @@ std::vector<Effect> Effects(DWORD handle) {
 
 Calls CallCounts() { return Lib().calls; }
 void ResetCallCounts() { Lib().calls = {}; }
+ParametersCall LastParametersCall() { return Lib().last_parameters; }
 
 float EaxMix(DWORD handle) {
   const Stream* stream = FindStream(handle);

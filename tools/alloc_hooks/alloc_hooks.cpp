@@ -50,6 +50,8 @@ void* AllocateNothrow(std::size_t size, std::size_t alignment) noexcept {
 namespace alloc_hooks {
 std::size_t Allocations() { return g_allocations.load(); }
 void FailNextNothrowNew() { g_fail_nothrow = true; }
+bool NothrowFailurePending() { return g_fail_nothrow.load(); }
+void CancelNothrowFailure() { g_fail_nothrow = false; }
 }  // namespace alloc_hooks
 
 void* operator new(std::size_t n) { return AllocateOrThrow(n, 0); }

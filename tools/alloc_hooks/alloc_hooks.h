@@ -1,4 +1,4 @@
-// Replaced global allocation functions for the test process: they count heap
+// Replaced global allocation functions for a program that loads modules: they count heap
 // allocations and can make the next non-throwing allocation fail. Every plug-in
 // module loaded into the process allocates through them.
 #pragma once
@@ -20,5 +20,9 @@ inline constexpr const char* kWhyNotReached =
 std::size_t Allocations();
 // The next `operator new(size, std::nothrow)` returns null.
 void FailNextNothrowNew();
+// Whether that failure is still to come (no non-throwing allocation was made since).
+bool NothrowFailurePending();
+// Takes back a failure still to come.
+void CancelNothrowFailure();
 
 }  // namespace alloc_hooks
