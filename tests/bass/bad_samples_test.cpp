@@ -24,16 +24,15 @@ struct BadInput {
   const char* name;
   float value;
   std::size_t frames;  // on the first channel, from kBadAt
-  bool finite;
 };
 
 const BadInput kBadInputs[] = {
-    {"NaN", std::numeric_limits<float>::quiet_NaN(), 1, false},
-    {"PlusInfinity", std::numeric_limits<float>::infinity(), 1, false},
-    {"MinusInfinity", -std::numeric_limits<float>::infinity(), 1, false},
-    {"Plus3e38", 3e38f, 1, true},
-    {"Minus3e38", -3e38f, 1, true},
-    {"DenormalRun", 1e-40f, kRunLength, true},
+    {"NaN", std::numeric_limits<float>::quiet_NaN(), 1},
+    {"PlusInfinity", std::numeric_limits<float>::infinity(), 1},
+    {"MinusInfinity", -std::numeric_limits<float>::infinity(), 1},
+    {"Plus3e38", 3e38f, 1},
+    {"Minus3e38", -3e38f, 1},
+    {"DenormalRun", 1e-40f, kRunLength},
 };
 
 // An effect as a stream carries it: a DirectX 8 effect at its defaults, or the EAX
@@ -112,7 +111,7 @@ TEST_P(BadSamples, OutputStaysFiniteAndRecovers) {
     EXPECT_EQ(0u, non_finite);
     // The guard holds a finite sample at its bound: the memory of that is what some
     // effects keep for seconds.
-    const bool huge = bad.finite && std::fabs(bad.value) > 1.0f;
+    const bool huge = std::isfinite(bad.value) && std::fabs(bad.value) > 1.0f;
     if (huge && !c.effect.short_memory) continue;
     const double rms = dsptest::Rms(out, kLater * c.chans, out.size());
     EXPECT_NEAR(0.0, dsptest::Db(rms / reference_rms), 1.0);

@@ -44,9 +44,9 @@ void Log(const std::string& line) {
 // Counts a call of kCalls[which] and raises the signal asked for at its number.
 void Arrive(int which) {
   const int number = ++g_calls[which];
-  const char* spec = std::getenv("FS_SHIM_RAISE");
-  if (!spec) return;
-  const std::string text = spec;
+  const char* request = std::getenv("FS_SHIM_RAISE");
+  if (!request) return;
+  const std::string text = request;
   const std::size_t first = text.find(':');
   const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
   if (second == std::string::npos || text.substr(0, first) != kCalls[which]) return;

@@ -65,7 +65,11 @@ void Compressor::Process(float* x, size_t frames) {
     float* block = x + done * channels;
     for (size_t t = 0; t < n; ++t) {
       float level = std::fabs(block[t * channels]);
-      if (channels == 2) level = std::fmax(level, std::fabs(block[t * channels + 1]));
+      if (channels == 2) {
+        // fmax without its library call: a NaN on one side yields the other.
+        const float right = std::fabs(block[t * channels + 1]);
+        if (right > level || std::isnan(level)) level = right;
+      }
       gain[t] = level;
     }
     follower_.Process(gain.data(), gain.data(), n);
