@@ -140,8 +140,11 @@ Project LoadProject(const std::string& path, const PluginFolder& plugins) {
     // announced changes are left: reaching either means a tag of the host's is damaged.
     const bool last = i + 1 == effect_count;
     std::string skipped;
+    // Counted once and then kept by hand: counting at every skip would make a file of
+    // many junk blocks take quadratic time.
+    std::size_t blocks_left = last ? loader.BlocksLeft() : 0;
     while (!loader.AtEnd() && !AtOwnBlock(loader)) {
-      if (last && loader.BlocksLeft() <= change_count) break;
+      if (last && blocks_left <= change_count) break;
       if (loader.TagAtHand() == kChannelTag) {
         const std::string damaged = skipped.empty() ? loader.TagAtHand() : skipped;
         Fail(where + (last ? "unexpected block '" + Printable(damaged) + "' after the last effect"
@@ -149,6 +152,7 @@ Project LoadProject(const std::string& path, const PluginFolder& plugins) {
       }
       skipped = loader.TagAtHand();
       loader.SkipTag();
+      --blocks_left;
     }
   }
   for (std::uint32_t i = 0; i < change_count; ++i) {
