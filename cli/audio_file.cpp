@@ -125,13 +125,15 @@ void AudioWriter::Put(const float* samples, std::size_t frames) {
 void AudioWriter::WarnOfClipping(const std::string& what) const {
   if (clipped_ == 0) return;
   if (integer_) {
-    std::fprintf(stderr, "vorlix-fx: warning: %s: %llu samples clipped at full scale (peak +%s dBFS); lower the level\n",
-                 what.c_str(), static_cast<unsigned long long>(clipped_), FormatDb(peak_).c_str());
+    std::fprintf(stderr, "vorlix-fx: warning: %s: %llu %s clipped at full scale (peak +%s dBFS); lower the level\n",
+                 what.c_str(), static_cast<unsigned long long>(clipped_), clipped_ == 1 ? "sample" : "samples",
+                 FormatDb(peak_).c_str());
   } else {
     std::fprintf(stderr,
-                 "vorlix-fx: warning: %s: %llu samples above full scale (peak +%s dBFS), kept by the float format "
+                 "vorlix-fx: warning: %s: %llu %s above full scale (peak +%s dBFS), kept by the float format "
                  "but clipped when played or converted; lower the level\n",
-                 what.c_str(), static_cast<unsigned long long>(clipped_), FormatDb(peak_).c_str());
+                 what.c_str(), static_cast<unsigned long long>(clipped_), clipped_ == 1 ? "sample" : "samples",
+                 FormatDb(peak_).c_str());
   }
 }
 
