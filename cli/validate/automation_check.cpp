@@ -54,8 +54,8 @@ std::string CheckAutomation(Context& context) {
   Require(pull_allocations == 0,
           "pulling the blocks between the changes allocated " + std::to_string(pull_allocations) + " time(s)");
   return std::to_string(changes) + " changes over " + std::to_string(seconds) +
-         " s of noise and 0.5 s of silence, clean; slowest stream operation " + std::to_string(slowest * 1e3) +
-         " ms; no allocation while blocks were pulled";
+         " s of noise and 0.5 s of silence, clean; " + SlowestOperation(slowest) +
+         "; no allocation while blocks were pulled";
 }
 
 }  // namespace validate

@@ -41,7 +41,7 @@ void Try(const Subject& subject, Krn_Channel& channel, AudioRig& rig, std::size_
 }
 
 std::string Summary(std::size_t trials, double slowest) {
-  return std::to_string(trials) + " trials clean; slowest stream operation " + std::to_string(slowest * 1e3) + " ms";
+  return std::to_string(trials) + " trials clean; " + SlowestOperation(slowest);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "trial.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -95,6 +96,12 @@ void RequireSoundOperation(const Subject& subject, const Observed& observed, con
     if (observed.parameters)
       Require(observed.parameters->fx == fx, trial + ": the record went to another effect than the one in the slot");
   }
+}
+
+std::string SlowestOperation(double seconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "slowest stream operation %.2f ms", seconds * 1e3);
+  return text;
 }
 
 }  // namespace validate

@@ -32,4 +32,7 @@ float RandomAround(const ChildRange& range, std::mt19937_64& random);
 void RequireSoundOperation(const Subject& subject, const Observed& observed, const Stream& stream,
                            const std::string& trial);
 
+// "slowest stream operation 0.06 ms", for a pass line.
+std::string SlowestOperation(double seconds);
+
 }  // namespace validate
